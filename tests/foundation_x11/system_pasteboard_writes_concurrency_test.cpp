@@ -1,0 +1,74 @@
+#include "vantrel/platform/desktop/system_pasteboard.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/foundation/files_test_support.h"
+#include "tests/foundation_x11/xclip_runner.h"
+#include "tests/support/xvfb_server.h"
+
+namespace vantrel {
+namespace {
+
+// Threads writing the general pasteboard while others read the desktop's
+// clipboard through their own pasteboard (so through the serving thread):
+// every read sees a whole value one of the writers wrote, and afterwards
+// another program pastes what this program reads.
+TEST(SystemPasteboardWritesConcurrency, WritersAndReadersShareTheServedClipboard) {
+  if (testing::findXclip().empty()) GTEST_SKIP() << "xclip is not installed; X11 clipboard test skipped";
+  std::string whyNot;
+  auto server = testing::XvfbServer::start(whyNot);
+  if (!server) GTEST_SKIP() << whyNot << "; X11 clipboard test skipped";
+  testing::ScopedEnv display("DISPLAY", server->displayName());
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
+  const auto valueOf = [](int writer, int round) {
+    return "writer " + std::to_string(writer) + " round " + std::to_string(round) + std::string(40'000, 'x');
+  };
+  {
+    std::atomic<int> wrong{0};
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+      readers.emplace_back([&] {
+        SystemPasteboard other(server->displayName());
+        while (writing) {
+          const auto text = other.stringForType(PasteboardType::string());
+          if (text && (text->size() < 40'000 || !text->starts_with("writer "))) ++wrong;
+        }
+      });
+    }
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w) {
+      writers.emplace_back([&, w] {
+        for (int round = 0; round < 10; ++round) {
+          PasteboardItem item;
+          item.setString(valueOf(w, round), PasteboardType::string());
+          general.clearContents();
+          general.writeItems({item});
+          // Another writer may have cleared it since; whatever is there is whole.
+          const auto back = general.stringForType(PasteboardType::string());
+          if (back && (back->size() < 40'000 || !back->starts_with("writer "))) ++wrong;
+        }
+      });
+    }
+    for (auto& t : writers) t.join();
+    writing = false;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
+  ASSERT_TRUE(general.ownsDesktopClipboard());
+  const auto ours = general.stringForType(PasteboardType::string());
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(testing::runXclip(server->displayName(), {"-selection", "clipboard", "-o"}).output, *ours);
+  // With no display named, clearing closes the connection, before the
+  // server stops.
+  testing::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+  general.clearContents();
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,231 @@
+// Writes to the general pasteboard become the desktop's clipboard: other
+// programs (xclip) paste them, large values go by incremental transfer, and
+// another program copying takes over again.
+#include "vantrel/platform/desktop/system_pasteboard.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/foundation/files_test_support.h"
+#include "tests/support/xvfb_server.h"
+#include "vantrel/platform/desktop/internal/selection_server.h"
+#include "tests/foundation_x11/xclip_runner.h"
+#include "clipboard_requestor.h"  // last: the X headers define None, Bool, Status...
+
+namespace vantrel {
+namespace {
+
+using testing::ClipboardRequestor;
+using testing::findXclip;
+using testing::runXclip;
+using testing::XclipResult;
+using testing::ScopedEnv;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+// 1.5 MiB that no run of equal bytes or short period hides a lost chunk in.
+std::vector<std::uint8_t> largePayload() {
+  std::vector<std::uint8_t> bytes(1536 * 1024);
+  std::uint32_t x = 12345;
+  for (auto& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(x >> 23);
+  }
+  return bytes;
+}
+
+// With no display named, clearing closes the connection to the one before.
+void closeGeneralPasteboardsConnection() {
+  ScopedEnv noDisplay("DISPLAY", std::nullopt);
+  Pasteboard::general().clearContents();
+}
+
+template <typename Condition>
+bool eventually(Condition condition) {
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+class SystemPasteboardWritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (findXclip().empty()) GTEST_SKIP() << "xclip is not installed; X11 clipboard test skipped";
+    std::string whyNot;
+    server = testing::XvfbServer::start(whyNot);
+    if (!server) GTEST_SKIP() << whyNot << "; X11 clipboard test skipped";
+    display = std::make_unique<ScopedEnv>("DISPLAY", server->displayName());
+  }
+  void TearDown() override {
+    // The general pasteboard's connection closes before the server stops.
+    if (server) closeGeneralPasteboardsConnection();
+  }
+
+  XclipResult paste(std::vector<std::string> args) { return runXclip(server->displayName(), std::move(args)); }
+
+  std::unique_ptr<testing::XvfbServer> server;
+  std::unique_ptr<ScopedEnv> display;
+};
+
+constexpr std::string_view kText = "Hello from Vantrel \xE2\x9C\x93";
+constexpr std::string_view kHtml = "<b>Hello</b>";
+
+PasteboardItem textItem() {
+  PasteboardItem item;
+  item.setString(std::string(kText), PasteboardType::string());
+  item.setData(bytesOf(kHtml), PasteboardType::html());
+  item.setData({1, 2, 3}, PasteboardType::color());  // the library's own identifier: not for other programs
+  return item;
+}
+
+// The fault: a write only reached the in-memory copy, so other programs
+// pasted what they had before and never what this program copied.
+TEST_F(SystemPasteboardWritesTest, AnotherProgramPastesWhatWasWritten) {
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
+  general.clearContents();
+  general.writeItems({textItem()});
+  EXPECT_TRUE(general.ownsDesktopClipboard());
+
+  const XclipResult text = paste({"-selection", "clipboard", "-o"});
+  EXPECT_EQ(text.exitStatus, 0);
+  EXPECT_EQ(text.output, kText);
+  const XclipResult targets = paste({"-selection", "clipboard", "-o", "-t", "TARGETS"});
+  EXPECT_EQ(targets.exitStatus, 0);
+  EXPECT_EQ(targets.output, "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\ntext/html\n");
+  EXPECT_EQ(paste({"-selection", "clipboard", "-o", "-t", "text/plain;charset=utf-8"}).output, kText);
+  EXPECT_EQ(paste({"-selection", "clipboard", "-o", "-t", "text/html"}).output, kHtml);
+  // A target that was not offered is refused.
+  const XclipResult png = paste({"-selection", "clipboard", "-o", "-t", "image/png"});
+  EXPECT_NE(png.exitStatus, 0);
+  EXPECT_EQ(png.output, "");
+}
+
+TEST_F(SystemPasteboardWritesTest, WhileItOwnsTheClipboardItReadsItsOwnDataFromMemory) {
+  auto& general = Pasteboard::general();
+  general.clearContents();
+  general.writeItems({textItem()});
+  // The colour is never offered to other programs, so it can only come from
+  // memory; the same holds for the list of types.
+  EXPECT_EQ(general.dataForType(PasteboardType::color()), std::optional(Data{1, 2, 3}));
+  EXPECT_EQ(general.types(), std::optional(std::vector<PasteboardType>{
+                                 PasteboardType::string(), PasteboardType::html(), PasteboardType::color()}));
+  EXPECT_EQ(general.stringForType(PasteboardType::string()), std::string(kText));
+
+  // A second write appends, as in memory; the first item still answers.
+  PasteboardItem more;
+  more.setString("second", PasteboardType::string());
+  more.setData({0x89, 'P', 'N', 'G'}, PasteboardType::png());
+  general.writeItems({more});
+  EXPECT_EQ(paste({"-selection", "clipboard", "-o"}).output, kText);
+  EXPECT_EQ(paste({"-selection", "clipboard", "-o", "-t", "image/png"}).output, "\x89PNG");
+}
+
+TEST_F(SystemPasteboardWritesTest, LargeDataGoesByIncrementalTransferInBoundedChunks) {
+  const std::vector<std::uint8_t> large = largePayload();
+  auto& general = Pasteboard::general();
+  general.clearContents();
+  PasteboardItem item;
+  item.setData(large, PasteboardType::png());
+  general.writeItems({item});
+
+  const XclipResult pasted = paste({"-selection", "clipboard", "-o", "-t", "image/png"});
+  EXPECT_EQ(pasted.exitStatus, 0);
+  EXPECT_TRUE(pasted.output == std::string(large.begin(), large.end())) << "pasted " << pasted.output.size();
+
+  ClipboardRequestor requestor(server->displayName());
+  ASSERT_TRUE(requestor.ok());
+  const auto answer = requestor.request("image/png");
+  EXPECT_EQ(answer.type, "INCR");
+  EXPECT_TRUE(answer.bytes == large);
+  ASSERT_GE(answer.chunks.size(), 3u);
+  EXPECT_EQ(answer.chunks.back(), 0u);
+  for (std::size_t size : answer.chunks) EXPECT_LE(size, std::size_t{256} << 10);
+}
+
+TEST_F(SystemPasteboardWritesTest, AnotherProgramCopyingTakesTheClipboardOver) {
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
+  general.clearContents();
+  general.writeItems({textItem()});
+  ASSERT_TRUE(general.ownsDesktopClipboard());
+
+  const XclipResult copied = runXclip(server->displayName(), {"-selection", "clipboard", "-i"}, "theirs");
+  EXPECT_EQ(copied.exitStatus, 0);
+  EXPECT_TRUE(eventually([&] { return general.stringForType(PasteboardType::string()) == "theirs"; }));
+  EXPECT_TRUE(eventually([&] { return !general.ownsDesktopClipboard(); }));
+  EXPECT_EQ(general.dataForType(PasteboardType::color()), std::nullopt);
+
+  // Writing again takes it back.
+  general.clearContents();
+  PasteboardItem item;
+  item.setString("ours again", PasteboardType::string());
+  general.writeItems({item});
+  EXPECT_TRUE(general.ownsDesktopClipboard());
+  EXPECT_EQ(paste({"-selection", "clipboard", "-o"}).output, "ours again");
+}
+
+TEST_F(SystemPasteboardWritesTest, ClearingGivesTheClipboardUp) {
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
+  general.writeItems({textItem()});
+  ASSERT_TRUE(general.ownsDesktopClipboard());
+  general.clearContents();
+  EXPECT_FALSE(general.ownsDesktopClipboard());
+  ClipboardRequestor requestor(server->displayName());
+  ASSERT_TRUE(requestor.ok());
+  EXPECT_EQ(requestor.owner(), static_cast<Window>(None));
+  EXPECT_NE(paste({"-selection", "clipboard", "-o"}).exitStatus, 0);
+  EXPECT_EQ(general.types(), std::optional(std::vector<PasteboardType>{}));
+}
+
+TEST_F(SystemPasteboardWritesTest, WithoutADisplayWritesStayInMemory) {
+  ScopedEnv noDisplay("DISPLAY", std::nullopt);
+  SystemPasteboard board;
+  PasteboardItem item;
+  item.setString("only here", PasteboardType::string());
+  board.writeItems({item});
+  EXPECT_FALSE(board.ownsDesktopClipboard());
+  EXPECT_EQ(board.stringForType(PasteboardType::string()), "only here");
+  ClipboardRequestor requestor(server->displayName());
+  ASSERT_TRUE(requestor.ok());
+  EXPECT_EQ(requestor.owner(), static_cast<Window>(None));
+}
+
+TEST_F(SystemPasteboardWritesTest, AReaderThatVanishesMidTransferIsGivenUp) {
+  using foundation_internal::SelectionServer;
+  SelectionServer::Limits limits;
+  limits.chunkSize = 64 * 1024;
+  limits.transferStall = std::chrono::milliseconds(300);
+  auto selection = SelectionServer::open(server->displayName(), limits);
+  ASSERT_TRUE(selection);
+  const auto large = std::make_shared<const Data>(largePayload());
+  ASSERT_TRUE(selection->own({{"application/octet-stream", large}}));
+  {
+    ClipboardRequestor requestor(server->displayName());
+    ASSERT_TRUE(requestor.ok());
+    EXPECT_EQ(requestor.request("application/octet-stream", false).type, "INCR");
+    EXPECT_TRUE(eventually([&] { return selection->activeTransfers() == 1; }));
+    requestor.close();
+  }
+  const auto start = Clock::now();
+  EXPECT_TRUE(eventually([&] { return selection->activeTransfers() == 0; }));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  // Other readers are still served.
+  ClipboardRequestor next(server->displayName());
+  const auto answer = next.request("application/octet-stream");
+  EXPECT_TRUE(answer.bytes == *large);
+  EXPECT_EQ(answer.chunks.size(), large->size() / limits.chunkSize + 1);
+  EXPECT_TRUE(selection->owns());
+  selection.reset();
+  EXPECT_EQ(next.owner(), static_cast<Window>(None));
+}
+
+}  // namespace
+}  // namespace vantrel
