@@ -104,7 +104,8 @@ template <std::floating_point T>
 template <class T>
 constexpr void qignore(const T&) {}
 
-// The default compression factor for JPEG output; nothing in the library reads it.
+// The default compression factor the library names for JPEG output; nothing
+// in the library reads it (the drawing module's JPEG data is made at 0.9).
 inline constexpr double VT_DEFAULT_JPEG_COMPRESSION = 0.85;
 inline constexpr std::string_view VtDefaultCellIdentifier = "id";
 inline constexpr std::string_view VtDefaultCellIdentifier2 = "id2";

@@ -40,14 +40,14 @@
 #include "vantrel/platform/graphics/font.h"
 #include "vantrel/platform/graphics/image.h"
 #include "vantrel/core/color.h"
+#include "vantrel/core/core_values.h"
 #include "vantrel/core/geometry.h"
 
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
-// The compression factor the library names as its default for JPEG. The JPEG
-// data of `vtJpegImageData` is always made at 0.9.
-inline constexpr double VT_DEFAULT_JPEG_COMPRESSION = 0.85;
+// The JPEG data of `vtJpegImageData` is always made at 0.9, whatever
+// `VT_DEFAULT_JPEG_COMPRESSION` (core_values.h) names.
 
 // Static operations of the image type.
 namespace NSImage {

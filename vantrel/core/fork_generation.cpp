@@ -1,0 +1,62 @@
+#include "vantrel/core/fork_generation.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vantrel {
+namespace {
+
+// This process's generation, in ordinary memory: a child starts with its
+// parent's value and moves it on.
+std::atomic<std::uint64_t> generation{0};
+
+// In a wipe-on-fork page: 0 in a process that has not yet taken its
+// generation (every child, on its first call), kClaiming while one thread
+// takes it, kTaken after.
+constexpr std::uint64_t kClaiming = 1;
+constexpr std::uint64_t kTaken = 2;
+struct Marker {
+  std::atomic<std::uint64_t> state;
+};
+
+// A kernel without wipe-on-fork (before 4.14) gets a marker in ordinary
+// memory that a child handler clears instead; that misses only copies made
+// without fork().
+Marker fallbackMarker{};
+void clearFallbackMarker() { fallbackMarker.state.store(0, std::memory_order_relaxed); }
+
+Marker* makeMarker() {
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const auto size = static_cast<std::size_t>(pageSize > 0 ? pageSize : 4096);
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory != MAP_FAILED) {
+    if (::madvise(memory, size, MADV_WIPEONFORK) == 0) return new (memory) Marker{};
+    ::munmap(memory, size);
+  }
+  ::pthread_atfork(nullptr, nullptr, clearFallbackMarker);
+  return &fallbackMarker;
+}
+
+}  // namespace
+
+std::uint64_t forkGeneration() noexcept {
+  static Marker* const marker = makeMarker();  // never unmapped
+  std::uint64_t state = marker->state.load(std::memory_order_acquire);
+  if (state == kTaken) [[likely]] return generation.load(std::memory_order_relaxed);
+  if (state == 0 && marker->state.compare_exchange_strong(state, kClaiming, std::memory_order_acq_rel)) {
+    // The first call of this process: the parent's number (0 in the first
+    // process) moved on. The process's first call takes 1, so 0 is never a
+    // generation and can stand for "none recorded".
+    generation.fetch_add(1, std::memory_order_relaxed);
+    marker->state.store(kTaken, std::memory_order_release);
+    return generation.load(std::memory_order_relaxed);
+  }
+  while (marker->state.load(std::memory_order_acquire) != kTaken) std::this_thread::yield();
+  return generation.load(std::memory_order_relaxed);
+}
+
+}  // namespace vantrel
