@@ -309,6 +309,60 @@ TEST(CsvLoggerTest, FileCutShortAndWrittenAgainByAnotherIsReadAgain) {
   EXPECT_EQ(records[1], (std::vector<std::string>{records[1].at(0), "r3"}));
 }
 
+// The same, refilled to the very size the logger left and ending in the
+// bytes it wrote last: after short last writes, those bytes alone do not
+// tell the file is still the logger's. The 32 bytes before its end do.
+TEST(CsvLoggerTest, FileRefilledToTheSameSizeEndingInTheLoggersLastBytesIsReadAgain) {
+  struct Line {
+    std::string text;
+    bool dated;
+  };
+  const struct {
+    const char* name;
+    std::vector<Line> last;  // written after the first record, each flushed on its own
+  } cases[] = {
+      {"an empty plain line", {{"", false}}},
+      {"a short plain line", {{"x", false}}},
+      {"three empty plain lines", {{"", false}, {"", false}, {"", false}}},
+      {"a dated empty line", {{"", true}}},
+      {"a short plain line after a dated one", {{"", true}, {"y", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory tmp;
+    const fs::path file = tmp.path() / "refilled.log";
+    auto logger = CsvLogger::createWithLogFileUrl("refilled", fileUrl(file));
+    logger->log({std::string(60, 'a')});
+    ASSERT_TRUE(logger->flush());
+    const auto firstSize = fs::file_size(file);
+    for (const Line& line : c.last) {
+      logger->logLine(line.text, line.dated);
+      ASSERT_TRUE(logger->flush());
+    }
+    const std::string before = readFile(file);
+    const std::string lastBytes = before.substr(firstSize);
+    ASSERT_LT(lastBytes.size(), 32u);
+    // Another writer's record, torn inside a quoted value, just as long and
+    // ending in those bytes: a line feed inside the value.
+    const std::string open = "2017-03-05 14:07:09.042,other,\"";
+    const std::string refill = open + std::string(before.size() - open.size() - lastBytes.size(), 'v') + lastBytes;
+    ASSERT_EQ(refill.size(), before.size());
+    fs::resize_file(file, 0);
+    {
+      std::ofstream other(file, std::ios::app | std::ios::binary);
+      other << refill;
+    }
+    logger->log({"r3"});
+    ASSERT_TRUE(logger->flush());
+    const std::string contents = readFile(file);
+    ASSERT_EQ(contents.substr(0, refill.size() + 3), refill + "\x18\"\n");
+    expectLogContents(contents.substr(refill.size() + 3), {{true, ",r3\n"}});
+    const auto records = readCsvRecords(contents);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1], (std::vector<std::string>{records[1].at(0), "r3"}));
+  }
+}
+
 // ---- Writers killed at random moments ----
 
 constexpr const char* kCrashWriterVariable = "VANTREL_CSV_CRASH_WRITER";

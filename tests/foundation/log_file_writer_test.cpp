@@ -1,9 +1,10 @@
 // What the CSV log and the event log share through their file writer: waits
-// for the file's lock that end, losses that are told, and the names of
-// their files.
+// for the file's lock that end, losses that are told, a forked child that
+// leaves its parent's records to the parent, and the names of their files.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "tests/foundation/files_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
 #include "vantrel/foundation/logs/csv_logger.h"
 #include "vantrel/foundation/logs/event_logger.h"
@@ -258,6 +260,123 @@ TEST(LogFileWriterTest, BatchWithoutMemoryIsLostAndTheLoggerGoesOn) {
     const std::string contents = readFile(file);
     EXPECT_TRUE(contents.ends_with(",after\n")) << contents.substr(0, 100);
     EXPECT_EQ(contents.find('x'), std::string::npos);
+  }
+}
+
+// ---- A forked child ----
+
+constexpr const char* kForkingProgramVariable = "VANTREL_LOG_FORKING_PROGRAM";
+constexpr int kParentRecords = 2000;
+
+// How the forked child ends: through `exit`, or by returning from the test,
+// so that `main` returns.
+constexpr std::string_view kChildEnds[] = {"exit", "return"};
+
+std::size_t occurrences(const std::string& contents, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = contents.find(part); at != std::string::npos; at = contents.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Waits for `pid` at most `limit`, then kills it; answers its status, or
+// nullopt when it had to be killed.
+std::optional<int> waitAtMost(pid_t pid, std::chrono::seconds limit) {
+  const auto stop = steady_clock::now() + limit;
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < stop) ::usleep(5'000);
+  if (ended == pid) return status;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return std::nullopt;
+}
+
+pid_t gForkingProgram = 0;
+
+// Registered before the loggers' exit hook, so it runs after it: in the
+// forked child it ends the process there. LeakSanitizer's check would come
+// next, and in a forked child it counts what only the stack of the thread
+// that forked points to as leaked.
+void endForkedChildAfterTheExitHooks() {
+  if (::getpid() != gForkingProgram) ::_exit(0);
+}
+
+// The forking program, started by the test below as a process of its own
+// ("<kind>:<child end>:<folder>" in `kForkingProgramVariable`): it logs
+// records that stay queued (another open holds the file's lock) and forks;
+// the child logs one record and ends.
+TEST(LogFileWriterTest, ForkingProgram) {
+  const char* spec = std::getenv(kForkingProgramVariable);
+  if (spec == nullptr) GTEST_SKIP() << "runs as a child process only";
+  gForkingProgram = ::getpid();
+  std::atexit(endForkedChildAfterTheExitHooks);
+  const std::string text = spec;
+  const std::size_t first = text.find(':');
+  const std::size_t second = text.find(':', first + 1);
+  const Kind& kind = kinds().at(static_cast<std::size_t>(std::stoi(text.substr(0, first))));
+  const std::string childEnd = text.substr(first + 1, second - first - 1);
+  const fs::path folder = text.substr(second + 1);
+  const fs::path file = folder / "fork.log";
+
+  Log log = kind.open(fileUrl(file));
+  HeldLock lock(file);
+  ASSERT_TRUE(lock.held());
+  for (int i = 0; i < kParentRecords; ++i) log.log("p" + std::to_string(i));
+  const auto create = [&](const char* name) {
+    return posix::UniqueFd(::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  };
+  const posix::UniqueFd childOut = create("child.out");
+  const posix::UniqueFd childErr = create("child.err");
+  ASSERT_TRUE(childOut && childErr);
+  const auto forked = steady_clock::now();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(childOut.get(), STDOUT_FILENO);
+    ::dup2(childErr.get(), STDERR_FILENO);
+    lock.release();  // its copy of the other open would keep the lock held
+    log.log("child");
+    if (childEnd == "exit") std::exit(0);
+    return;
+  }
+  lock.release();
+  const std::optional<int> status = waitAtMost(child, std::chrono::seconds(30));
+  const auto took = steady_clock::now() - forked;
+  ASSERT_TRUE(status) << "the child still ran after 30 s";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "child status " << *status;
+  // It waited for none of its parent's records.
+  EXPECT_LT(took, foundation_internal::LogFileWriter::kExitDrainBound / 2);
+  EXPECT_TRUE(log.flush(milliseconds(10000)));
+}
+
+// A child forked while its parent's records wait in the queue logs one
+// record of its own and ends: each record is in the file once, the child's
+// exit is quick, and it says nothing of lines lost. What was queued before
+// the fork is the parent's to write.
+TEST(LogFileWriterTest, AForkedChildWritesItsOwnRecordsAndLeavesItsParentsToTheParent) {
+  if (std::getenv(kForkingProgramVariable) != nullptr) GTEST_SKIP() << "not inside the forking program";
+  for (std::size_t k = 0; k < kinds().size(); ++k) {
+    for (const std::string_view childEnd : kChildEnds) {
+      SCOPED_TRACE(std::string(kinds()[k].owner) + ", child ends by " + std::string(childEnd));
+      TemporaryDirectory tmp;
+      const fs::path output = tmp.path() / "program.out";
+      const pid_t program = testing::spawnThisProgram(
+          "LogFileWriterTest.ForkingProgram",
+          std::string(kForkingProgramVariable) + "=" + std::to_string(k) + ":" + std::string(childEnd) + ":" +
+              tmp.path().string(),
+          output.string());
+      ASSERT_GT(program, 0);
+      const std::optional<int> status = waitAtMost(program, std::chrono::seconds(60));
+      ASSERT_TRUE(status) << "the forking program still ran after 60 s";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readFile(output);
+      const std::string contents = readFile(tmp.path() / "fork.log");
+      for (int i = 0; i < kParentRecords; ++i) {
+        ASSERT_EQ(occurrences(contents, ",p" + std::to_string(i) + "\n"), 1u) << "record p" << i;
+      }
+      EXPECT_EQ(occurrences(contents, ",child\n"), 1u);
+      EXPECT_EQ(occurrences(contents, "\n"), static_cast<std::size_t>(kParentRecords + 1));
+      EXPECT_EQ(readFile(tmp.path() / "child.err"), "");
+    }
   }
 }
 

@@ -13,13 +13,82 @@
 // each child, so the first call there moves it on. The check costs a load;
 // the page is made on the first call. Thread-safe, and sound in a child
 // until it calls anything else.
+//
+// A forked child gets a copy of every object of its parent: queues holding
+// the parent's work, counts of threads the child does not have, condition
+// variables with waiters that will never wake, descriptors shared with the
+// parent. `PerProcess<T>` answers the process's own T, made on first use
+// and made afresh in a child (`forkGeneration` tells); the parent's copy is
+// never used there again and never destroyed, so nothing of the parent's
+// runs in the child, nor is it released (a block's captures may write what
+// the parent writes when destroyed).
+//
+//   constinit PerProcess<Pool> gPool;
+//   Pool& pool() { return gPool.get(); }
+//
+// `keepParents(value)` does the same for the parent's part of an object the
+// child goes on using (the blocks queued on a serial queue): it is moved out
+// and kept, unused, for the rest of the process.
+// Both are hidden: each library (and program) keeps its own instances.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
 [[nodiscard]] std::uint64_t forkGeneration() noexcept;
+
+template <class T>
+class [[gnu::visibility("hidden")]] PerProcess {
+ public:
+  constexpr PerProcess() = default;
+  PerProcess(const PerProcess&) = delete;
+  PerProcess& operator=(const PerProcess&) = delete;
+
+  T& get() {
+    return get([] { return T(); });
+  }
+
+  // `make()` gives the T of a new process (a prvalue: T need not move).
+  template <class Make>
+  T& get(Make&& make) {
+    const std::uint64_t generation = forkGeneration();
+    Made* seen = current_.load(std::memory_order_acquire);
+    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
+    Made* made = new Made{generation, seen, make()};
+    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      if (seen != nullptr && seen->generation == generation) {
+        delete made;  // another thread of this process made it first
+        return seen->value;
+      }
+      made->parents = seen;
+    }
+    return made->value;
+  }
+
+ private:
+  struct Made {
+    std::uint64_t generation;
+    Made* parents;  // keeps the parent's copy reachable, never destroyed
+    T value;
+  };
+  std::atomic<Made*> current_{nullptr};
+};
+
+template <class T>
+[[gnu::visibility("hidden")]] void keepParents(T&& value) {
+  struct Kept {
+    Kept* next;
+    std::decay_t<T> value;
+  };
+  static constinit std::atomic<Kept*> kept{nullptr};
+  auto* node = new Kept{kept.load(std::memory_order_relaxed), std::forward<T>(value)};
+  while (!kept.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+}
 
 }  // namespace vantrel

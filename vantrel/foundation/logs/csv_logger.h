@@ -37,11 +37,13 @@
 // called) are written by an exit hook, waiting at most `kExitDrainBound` in
 // all; what is still queued then is lost, and said so on standard error
 // ("CsvLogger: lines lost writing <path>: the file stayed locked by another
-// writer"). `flush` waits for them on demand. A write that fails (a full
-// disk) loses its lines: the first loss after a write that succeeded is
-// printed on standard error ("CsvLogger: lines lost writing <path>: No
-// space left on device"), and the next `flush` that covers a lost line
-// answers false; later lines are written once there is room again.
+// writer"). `flush` waits for them on demand. A forked child writes only
+// the lines it logs itself: those queued before the fork are the parent's.
+// A write that fails (a full disk) loses its lines: the first loss after a
+// write that succeeded is printed on standard error ("CsvLogger: lines
+// lost writing <path>: No space left on device"), and the next `flush`
+// that covers a lost line answers false; later lines are written once
+// there is room again.
 //
 // Thread safety: any thread may call `log`, `logLine` and `flush`.
 // Lifetime: every queued write keeps its logger alive; the file is closed

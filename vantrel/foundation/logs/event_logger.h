@@ -23,13 +23,14 @@
 // the CSV logger's machinery: O_APPEND, lines queued meanwhile written
 // together, turns under an exclusive `flock` that no wait holds without a
 // bound, written at exit within `CsvLogger::kExitDrainBound` (what is still
-// queued then is lost and said so on standard error), `flush` on demand. A
-// failed write (a full disk) loses its lines: the first loss after a write
-// that succeeded is printed on standard error ("VtEventLogger: lines lost
-// writing <path>: <reason>"), and the next `flush` that covers a lost line
-// answers false. When the file does not end in a line feed (a writer stopped
-// mid-line), the next write first ends that torn line with CAN (U+0018) and
-// a line feed.
+// queued then is lost and said so on standard error), `flush` on demand, a
+// forked child writing only its own lines (those queued before the fork
+// are the parent's). A failed write (a full disk) loses its lines: the
+// first loss after a write that succeeded is printed on standard error
+// ("VtEventLogger: lines lost writing <path>: <reason>"), and the next
+// `flush` that covers a lost line answers false. When the file does not end
+// in a line feed (a writer stopped mid-line), the next write first ends
+// that torn line with CAN (U+0018) and a line feed.
 //
 // `events(category)` reads the file on the calling thread (lines still
 // queued are not seen) and splits it at every newline character (U+000A to

@@ -14,6 +14,7 @@
 
 #include "vantrel/core/core_values.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 
 namespace vantrel {
@@ -52,7 +53,9 @@ std::optional<bool> drainEvents(int fd) {
 
 // The process's one thread that waits for the events of every monitor: a
 // monitor costs a descriptor, not a thread. Never destroyed (its thread
-// runs until the process ends).
+// runs until the process ends). A forked child has a watcher of its own:
+// the parent's has no thread there, and its epoll descriptor is shared with
+// the parent, whose watches the child must not change.
 class Watcher {
  public:
   struct Entry {
@@ -61,8 +64,8 @@ class Watcher {
   };
 
   static Watcher& shared() {
-    static NoDestructor<Watcher> watcher;
-    return *watcher;
+    static constinit PerProcess<Watcher> watcher;
+    return watcher.get();
   }
 
   Watcher() : epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
@@ -192,6 +195,7 @@ bool DirectoryMonitor::startMonitoring(std::weak_ptr<DirectoryMonitorDelegate> d
   if (!key) return false;
   session_ = session;
   registration_ = *key;
+  registeredIn_ = forkGeneration();
   descriptor_ = number;
   delegate_ = std::move(delegate);
   phase_ = Phase::monitoring;
@@ -204,7 +208,9 @@ void DirectoryMonitor::stopMonitoring() {
     std::lock_guard lock(mutex_);
     if (phase_ != Phase::monitoring) return;
     phase_ = Phase::stopping;
-    entry = Watcher::shared().remove(registration_);
+    // A registration made before a fork is the parent's: in the child
+    // there is nothing to remove (its watcher never had it).
+    if (registeredIn_ == forkGeneration()) entry = Watcher::shared().remove(registration_);
   }
   // Closed on the monitor's queue, after any delivery already queued; the
   // block holds the monitor until then.

@@ -38,6 +38,9 @@
 // goes to whatever it holds then; a delegate that is gone is skipped.
 // Every member may be called from any thread. Make monitors with `create`
 // (or `std::make_shared`).
+// Forked child: a monitor that was monitoring in the parent tells the
+// child's delegate nothing (the watch is the parent's); the child may stop
+// it, which leaves the parent's watch alone, and start it again.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +104,7 @@ class DirectoryMonitor : public std::enable_shared_from_this<DirectoryMonitor> {
   int descriptor_ = -1;
   std::uint64_t session_ = 0;        // counts starts; events of an older one are dropped
   std::uint64_t registration_ = 0;   // the watcher's key for this session
+  std::uint64_t registeredIn_ = 0;   // the process that registered it (forkGeneration)
 };
 
 }  // namespace vantrel

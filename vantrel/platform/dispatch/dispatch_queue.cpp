@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/error.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/platform/dispatch/internal/blocking_wait.h"
@@ -101,10 +104,13 @@ struct MainQueue {
   }
 };
 
-MainQueue& mainQueue() {
-  static NoDestructor<MainQueue> instance;  // blocks may be queued while the process exits
-  return *instance;
-}
+// Never destroyed: blocks may be queued while the process exits. A forked
+// child gets a queue of its own, with a descriptor of its own: the parent's
+// blocks are the parent's, and reading the parent's descriptor would take
+// the parent's wake-ups.
+constinit PerProcess<MainQueue> gMainQueue;
+
+MainQueue& mainQueue() { return gMainQueue.get(); }
 
 void wakeMain(int fd) {
   const std::uint64_t one = 1;
@@ -129,6 +135,19 @@ struct DispatchQueue::State {
   std::mutex mutex;
   std::deque<Item> items;
   bool draining = false;
+  std::uint64_t generation = forkGeneration();  // the process the two above belong to
+
+  // Under the lock, before the list or the flag is used. In a forked child
+  // both are the parent's: its blocks are its own to run, and the drain the
+  // flag stands for runs on a thread the child does not have. The child
+  // starts with an idle, empty queue.
+  void claimForThisProcess() {
+    const std::uint64_t now = forkGeneration();
+    if (generation == now) [[likely]] return;
+    if (!items.empty()) keepParents(std::exchange(items, {}));
+    draining = false;
+    generation = now;
+  }
 };
 
 namespace {
@@ -142,6 +161,8 @@ struct PoolTask {
   std::shared_ptr<DispatchQueue::State> serial;
 };
 
+// The pool of one process. A forked child starts a pool of its own (see
+// `pool()`): the parent's describes threads the child does not have.
 struct Pool {
   std::mutex mutex;
   std::condition_variable available;
@@ -174,18 +195,22 @@ constexpr auto kIdleRetirement = std::chrono::seconds(20);
 constexpr int kDrainBatch = 64;
 constexpr int kLingerTurns = 8;
 
-thread_local bool tPoolWorker = false;
+// The pool the calling thread works for, if any (a forked child's thread
+// that was a worker in the parent works for no pool of the child).
+constinit thread_local const Pool* tPoolWorker = nullptr;
 
-Pool& pool() {
-  static NoDestructor<Pool> instance;  // workers outlive every static destructor
-  return *instance;
-}
+// Never destroyed: workers outlive every static destructor. In a forked
+// child the parent's pool, with the blocks it had queued, stays the
+// parent's; the child's own work starts a pool afresh.
+constinit PerProcess<Pool> gPool;
+
+Pool& pool() { return gPool.get(); }
 
 void drainSerial(const std::shared_ptr<DispatchQueue::State>& state);
 
 void poolWorker() {
-  tPoolWorker = true;
   Pool& p = pool();
+  tPoolWorker = &p;
   const DispatchQueue* global = DispatchQueue::global().get();
   for (;;) {
     PoolTask task;
@@ -211,6 +236,14 @@ void poolWorker() {
     } else {
       runItem(task.item, global, "global");
     }
+    if (&p != &pool()) {
+      // The block forked and this is the child, where this pool and its
+      // tasks are the parent's. The thread is the child's first, and it has
+      // nothing more to do: the child ends as a program whose `main`
+      // returns (its own pool's threads would keep it alive otherwise).
+      keepParents(std::move(task));
+      std::exit(0);
+    }
   }
 }
 
@@ -219,8 +252,7 @@ bool waitsForThread(const Pool& p) { return p.idle < static_cast<int>(p.tasks.si
 
 bool needsThread(const Pool& p) { return waitsForThread(p) && p.workers - p.blocked < maxWorkingThreads(); }
 
-void poolSupervisor() {
-  Pool& p = pool();
+void poolSupervisor(Pool& p) {
   std::unique_lock lock(p.mutex);
   for (;;) {
     p.supervisorWake.wait(lock, [&] { return p.saturated; });
@@ -248,7 +280,7 @@ bool startThreadIfNeeded(Pool& p) {
     p.saturated = true;
     if (!p.supervisorStarted) {
       p.supervisorStarted = true;
-      std::thread(poolSupervisor).detach();
+      std::thread(poolSupervisor, std::ref(p)).detach();
     }
     p.supervisorWake.notify_one();
   }
@@ -279,6 +311,7 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
   // drain meet on the queue's lock once per batch, not once per block.
   std::deque<Item> batch;
   int ran = 0;
+  const std::uint64_t generation = forkGeneration();
   for (;;) {
     {
       std::unique_lock lock(state->mutex);
@@ -317,6 +350,14 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
       // The item holds its queue, so pointer and label stay valid while it runs.
       const DispatchQueue* queue = item.keepAlive.get();
       runItem(item, queue, queue->label());
+      if (forkGeneration() != generation) {
+        // The block forked and this is the child: the rest of the batch,
+        // and the queue's flag, are the parent's (the child's first use of
+        // the queue finds it idle).
+        keepParents(std::move(batch));
+        keepParents(std::move(item));
+        return;
+      }
       // Dropping the item may drop the queue's last reference; `state` is ours.
     }
   }
@@ -338,7 +379,8 @@ bool later(const TimerEntry& a, const TimerEntry& b) {
 }
 
 // One thread for every delayed block of the process: a block due far in the
-// future holds no thread of its own.
+// future holds no thread of its own. A forked child has a heap of its own:
+// the parent's delayed blocks are the parent's.
 struct TimerHeap {
   std::mutex mutex;
   std::condition_variable changed;
@@ -347,13 +389,11 @@ struct TimerHeap {
   bool started = false;
 };
 
-TimerHeap& timerHeap() {
-  static NoDestructor<TimerHeap> instance;  // its thread never ends
-  return *instance;
-}
+constinit PerProcess<TimerHeap> gTimerHeap;  // its thread never ends
 
-void timerThread() {
-  TimerHeap& heap = timerHeap();
+TimerHeap& timerHeap() { return gTimerHeap.get(); }
+
+void timerThread(TimerHeap& heap) {
   std::unique_lock lock(heap.mutex);
   for (;;) {
     if (heap.entries.empty()) {
@@ -377,7 +417,7 @@ void timerThread() {
 
 }  // namespace
 
-runtime_internal::BlockingWait::BlockingWait() : counted_(tPoolWorker) {
+runtime_internal::BlockingWait::BlockingWait() : counted_(tPoolWorker != nullptr && tPoolWorker == &pool()) {
   if (!counted_) return;
   Pool& p = pool();
   bool spawn = false;
@@ -441,6 +481,7 @@ void enqueue(DispatchQueue& queue, const std::shared_ptr<DispatchQueue::State>& 
       bool startDrain = false;
       {
         std::lock_guard lock(state->mutex);
+        state->claimForThisProcess();
         state->items.push_back(std::move(item));
         if (!state->draining) {
           state->draining = true;
@@ -475,11 +516,14 @@ void DispatchQueue::sync(const Block& block) {
     // An idle serial queue runs the block on the caller's thread: nothing is
     // ahead of it and nothing can start beside it while `draining` is set.
     bool inlineRun = false;
+    std::uint64_t turn = 0;  // the process whose turn this is
     {
       std::lock_guard lock(state_->mutex);
+      state_->claimForThisProcess();
       if (!state_->draining) {
         state_->draining = true;
         inlineRun = true;
+        turn = state_->generation;
       }
     }
     if (inlineRun) {
@@ -496,7 +540,11 @@ void DispatchQueue::sync(const Block& block) {
       bool startDrain = false;
       {
         std::lock_guard lock(state_->mutex);
-        if (state_->items.empty()) {
+        if (forkGeneration() != turn) {
+          // The block forked and this is the child: the turn, and what was
+          // queued meanwhile, are the parent's.
+          state_->claimForThisProcess();
+        } else if (state_->items.empty()) {
           state_->draining = false;
         } else {
           startDrain = true;  // blocks queued meanwhile: hand the turn to the pool
@@ -542,7 +590,7 @@ void DispatchQueue::asyncAt(Clock::time_point deadline, Block block) {
     std::push_heap(heap.entries.begin(), heap.entries.end(), later);
     if (!heap.started) {
       heap.started = true;
-      std::thread(timerThread).detach();
+      std::thread(timerThread, std::ref(heap)).detach();
     }
   }
   heap.changed.notify_one();
@@ -562,11 +610,17 @@ std::size_t DispatchQueue::drainMain() {
     batch.swap(m.items);
   }
   const DispatchQueue* queue = main().get();
+  const std::uint64_t generation = forkGeneration();
   std::size_t count = 0;
-  for (Item& item : batch) {
-    runItem(item, queue, "main");
-    item = {};
+  for (auto item = batch.begin(); item != batch.end(); ++item) {
+    runItem(*item, queue, "main");
     ++count;
+    if (forkGeneration() != generation) {
+      // The block forked and this is the child: the rest are the parent's.
+      keepParents(std::move(batch));
+      return count;
+    }
+    *item = {};
   }
   return count;
 }

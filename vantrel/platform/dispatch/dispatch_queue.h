@@ -27,6 +27,13 @@
 // last block has run, on whichever thread drops the last reference. Delayed
 // blocks wait on one timer thread shared by the process.
 // `main()` and `global()` live for the whole process.
+// Forked child: the blocks its parent had queued (also with `asyncAfter`,
+// and on the main queue) are the parent's; the child never runs them, nor
+// destroys them. The child's own blocks run on a pool and a timer thread of
+// its own, and a serial queue busy in the parent is idle in the child. A
+// block that forks returns in the child too; that thread then runs no more
+// of the parent's blocks, and on a pool thread the child then ends as a
+// program whose `main` returns (`exit(0)`).
 // Stops (`fatal`): `sync` onto a queue the calling thread is already running
 // a block for (the current serial queue, a queue further up a chain of
 // `sync` calls, or the main queue from the main thread: the main thread

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
@@ -55,6 +56,12 @@ struct RunLoopThreadHolder {
 namespace {
 constinit thread_local ThreadCache<RunLoopThreadHolder> tLoop;
 
+// The main thread's loop, never destroyed: main-queue work may arrive until
+// the process is gone. A forked child has a loop of its own (the parent's
+// timers and sources, whose descriptors the two processes share, stay the
+// parent's).
+constinit PerProcess<std::shared_ptr<RunLoop>> gMainLoop;
+
 void writeWake(int fd) {
   const std::uint64_t one = 1;
   // A full counter (EAGAIN) is still readable, so the wake-up is not lost.
@@ -79,7 +86,7 @@ timespec toTimespec(RunLoop::Clock::duration d) {
 }  // namespace
 
 RunLoop::RunLoop(Passkey, bool servesMainQueue)
-    : owner_(std::this_thread::get_id()), servesMainQueue_(servesMainQueue) {
+    : owner_(std::this_thread::get_id()), servesMainQueue_(servesMainQueue), generation_(forkGeneration()) {
   wakeFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wakeFd_) fatal("Cannot create a run loop's wake-up descriptor");
 }
@@ -87,17 +94,23 @@ RunLoop::RunLoop(Passkey, bool servesMainQueue)
 RunLoop::~RunLoop() = default;
 
 std::shared_ptr<RunLoop> RunLoop::current() {
-  if (isMainThread()) {
-    // Never destroyed: main-queue work may arrive until the process is gone.
-    static auto* mainLoop = new std::shared_ptr<RunLoop>(std::make_shared<RunLoop>(Passkey{}, true));
-    return *mainLoop;
-  }
+  if (isMainThread()) return mainLoop();
   RunLoopThreadHolder& holder = tLoop.get();
   if (!holder.loop) holder.loop = std::make_shared<RunLoop>(Passkey{}, false);
   return holder.loop;
 }
 
+const std::shared_ptr<RunLoop>& RunLoop::mainLoop() {
+  return gMainLoop.get([] { return std::make_shared<RunLoop>(Passkey{}, true); });
+}
+
+RunLoop* RunLoop::inThisProcess() {
+  if (generation_ == forkGeneration()) [[likely]] return this;
+  return mainLoop().get();
+}
+
 void RunLoop::dropAll() {
+  if (generation_ != forkGeneration()) return;  // the parent's, to drop there
   std::vector<TimerEntry> timers;
   std::vector<SourceEntry> sources;
   {
@@ -114,13 +127,18 @@ bool RunLoop::matches(std::string_view registered, std::string_view mode) {
 }
 
 void RunLoop::stop() {
+  if (RunLoop* loop = inThisProcess(); loop != this) return loop->stop();
   stopRequested_.store(true);
   wakeUp();
 }
 
-void RunLoop::wakeUp() { writeWake(wakeFd_.get()); }
+void RunLoop::wakeUp() {
+  if (RunLoop* loop = inThisProcess(); loop != this) return loop->wakeUp();
+  writeWake(wakeFd_.get());
+}
 
 void RunLoop::addTimer(const std::shared_ptr<RunLoopTimer>& timer, std::string_view mode) {
+  if (RunLoop* loop = inThisProcess(); loop != this) return loop->addTimer(timer, mode);
   if (!timer) return;
   if (timer->scheduled_.exchange(true)) fatal("A RunLoopTimer can be added to one run loop only, once");
   {
@@ -132,6 +150,7 @@ void RunLoop::addTimer(const std::shared_ptr<RunLoopTimer>& timer, std::string_v
 
 std::shared_ptr<RunLoopSource> RunLoop::addReadSource(int fd, std::function<void()> handler,
                                                       std::string_view mode) {
+  if (RunLoop* loop = inThisProcess(); loop != this) return loop->addReadSource(fd, std::move(handler), mode);
   auto source = std::make_shared<RunLoopSource>(RunLoopSource::Passkey{}, fd, std::move(handler),
                                                 weak_from_this());
   {
@@ -174,6 +193,7 @@ void RunLoop::fireDueTimers(std::string_view mode) {
     }
     if (timer->handler_) timer->handler_(timer);
     if (interval <= Clock::duration::zero()) timer->invalidate();
+    if (generation_ != forkGeneration()) return;  // the handler forked: the other timers are the parent's
   }
 }
 
@@ -187,13 +207,21 @@ RunLoop::Clock::time_point RunLoop::nextFireTime(std::string_view mode) {
 }
 
 RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) {
-  if (std::this_thread::get_id() != owner_) fatal("RunLoop::run() must be called on the loop's own thread");
+  if (RunLoop* loop = inThisProcess(); loop != this) return loop->run(until, mode);
+  // The main loop belongs to whichever thread is the main thread (in a child
+  // forked on another thread, that thread).
+  if (servesMainQueue_ ? !isMainThread() : std::this_thread::get_id() != owner_) {
+    fatal("RunLoop::run() must be called on the loop's own thread");
+  }
   const int mainFd = servesMainQueue_ ? runtime_internal::mainQueueWakeDescriptor() : -1;
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<RunLoopSource>> watched;
   for (;;) {
     fireDueTimers(mode);
     if (servesMainQueue_) DispatchQueue::drainMain();
+    // A handler or block forked and this is the child: the parent's loop
+    // waits for nothing more here, and the child's goes on.
+    if (RunLoop* loop = inThisProcess(); loop != this) return loop->run(until, mode);
     if (stopRequested_.exchange(false)) return RunResult::stopped;
     const auto now = Clock::now();
     if (now >= until) return RunResult::timedOut;
@@ -226,6 +254,7 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
         continue;
       }
       if (!source->isCancelled() && source->handler_) source->handler_();
+      if (RunLoop* loop = inThisProcess(); loop != this) return loop->run(until, mode);
       if (stopRequested_.load()) break;
     }
     watched.clear();

@@ -23,10 +23,17 @@
 // running them. The main thread's loop lives for the whole process. Handlers
 // must not hold the loop that holds them (a cycle); they receive what they
 // need as arguments. Sources never own or close their descriptor.
+// Forked child: the thread that forked is the child's main thread, with a
+// loop of its own that starts empty. The parent's timers and sources stay the parent's
+// (never fired or read in the child: the descriptors are shared with the
+// parent); a loop the child holds from before the fork stands for the
+// child's main loop (a handler that forked returns, in the child, into
+// that loop).
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -151,6 +158,10 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
 
   friend struct RunLoopThreadHolder;
   void dropAll();
+  [[nodiscard]] static const std::shared_ptr<RunLoop>& mainLoop();
+  // This loop, or in a forked child for a loop made before the fork, the
+  // child's main loop.
+  [[nodiscard]] RunLoop* inThisProcess();
   static bool matches(std::string_view registered, std::string_view mode);
   void fireDueTimers(std::string_view mode);
   // The earliest firing time among valid timers of `mode`.
@@ -158,6 +169,7 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
 
   std::thread::id owner_;
   bool servesMainQueue_;
+  std::uint64_t generation_;  // the process the loop was made in (forkGeneration)
   posix::UniqueFd wakeFd_;
   std::atomic<bool> stopRequested_{false};
   std::mutex mutex_;  // guards the two lists

@@ -23,6 +23,18 @@
 // writer whose entries are still queued when the bound runs out prints the
 // same line.
 //
+// A forked child writes only what it logs itself. What was queued, being
+// written or lost before the fork is its parent's: the child's first call
+// sets the writer's state aside as the fork left it (with flags, and maybe
+// a held mutex, of threads the child does not have) and starts its own,
+// with no entries and nothing known of the file's end; its exit hook
+// neither writes the parent's entries, nor waits for them, nor says they
+// are lost. Its first write opens the file anew (the same file, through
+// the inherited descriptor's /proc/self/fd entry, else by its path): the
+// inherited descriptor shares the parent's `flock` (a lock belongs to the
+// open), so through it a lock the parent holds would seem the child's, and
+// the child's unlock would end the parent's.
+//
 // The line form is the owner's: a function that appends an entry's date.
 // An entry is date + "," + text (row), date + text (dated line) or text
 // alone (plain line), always followed by "\n".
@@ -48,8 +60,12 @@
 //   have closed the value `kTornAfterQuoteEnd` (a last field of its own).
 //   The writer knows the state at the end of what it wrote last, so it
 //   reads only what others appended since (mostly nothing: one fstat and
-//   one pread of the last bytes it wrote, which must still be there: a
-//   file cut short and written again by others reads afresh).
+//   one pread). It trusts that end only while the last 32 bytes it knows
+//   the file holds there (of its own writes, and of others' it read before
+//   them) are still there: a file cut short and written again by others,
+//   even to the same size and ending in the writer's last short line, reads
+//   afresh, and so does one whose last 32 bytes it does not all know (the
+//   look before its last write could not read them).
 //   Otherwise (its first batch, a file changed under it) it reads at most
 //   `kTailWindow` bytes from the end: the whole file when it is no longer,
 //   else from the last line in that window that starts with a log date,
@@ -60,12 +76,11 @@
 //   holding a line feed directly followed by a log date.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,7 +173,8 @@ class LogFileWriter : public std::enable_shared_from_this<LogFileWriter> {
   struct Passkey {};
 
  public:
-  LogFileWriter(Passkey, const URL& url, std::string_view owner, DateAppender appendDate, Records records);
+  LogFileWriter(Passkey, const URL& url, std::string_view owner, DateAppender appendDate, Records records,
+                posix::UniqueFd fd, bool readable);
 
  private:
   enum class DrainResult { written, lost, late };
@@ -168,65 +184,46 @@ class LogFileWriter : public std::enable_shared_from_this<LogFileWriter> {
     std::uint64_t last;
   };
 
-  DrainResult drainUntil(std::chrono::steady_clock::time_point deadline);
-  void finishWrite(bool wrote);
+  // What one process holds of the writer: its descriptor, its queued
+  // entries and their numbers, its flags and retry delay, and what it knows
+  // of the file's end (in the .cpp).
+  struct State;
+  static constexpr std::size_t kKnownTailBytes = 32;
+
+  // This process's state: a forked child's first call makes its own.
+  State& state();
+  DrainResult drainUntil(State& s, std::chrono::steady_clock::time_point deadline);
+  void finishWrite(State& s, bool wrote);
   // The queued block: writes what is queued unless the file stays locked
   // for `kBackgroundLockTry`, then tries again later.
   void drainInBackground();
-  void queueBlock(std::chrono::milliseconds delay);
-  // With `writing_` set: takes the file's lock (until `deadline`), then the
+  void queueBlock(State& s, std::chrono::milliseconds delay);
+  // With `writing` set: takes the file's lock (until `deadline`), then the
   // queued entries, and writes them. False when the lock was not had in
   // time; the entries stay queued.
-  bool writePending(std::chrono::steady_clock::time_point deadline);
+  bool writePending(State& s, std::chrono::steady_clock::time_point deadline);
+  // A forked child's descriptor of its own, opened before its first write.
+  std::error_code openOwnDescriptor(State& s);
   // Writes `batch` (entries `first`...) under the lock; answers the number
   // of the first entry that did not reach the file (one past the last when
   // all did), with the reason in `error`.
-  std::uint64_t writeBatch(const std::vector<Entry>& batch, std::uint64_t first, std::error_code& error);
+  std::uint64_t writeBatch(State& s, const std::vector<Entry>& batch, std::uint64_t first, std::error_code& error);
   void report(std::string_view reason);
   // The bytes that end a torn last record ("" when the tail ends one);
   // `size` is the file's size it looked at.
-  [[nodiscard]] std::string_view tornRecordEnd(std::int64_t& size);
-  [[nodiscard]] std::optional<CsvScan> csvTail(std::int64_t size);
-  // Whether the last bytes the writer wrote are still where it left them.
-  [[nodiscard]] bool knownEndHolds();
+  [[nodiscard]] std::string_view tornRecordEnd(State& s, std::int64_t& size);
+  [[nodiscard]] std::optional<CsvScan> csvTail(State& s, std::int64_t size);
+  // Whether the last bytes the writer knows the file ends with are still
+  // where it left them.
+  [[nodiscard]] bool knownEndHolds(State& s);
 
   URL url_;
   std::string owner_;
   DateAppender appendDate_;
   Records records_;
-  posix::UniqueFd fd_;
-  bool readable_ = false;  // whether `fd_` can read the file's tail
-  // For `csvRows`, only by the writing thread: where the writer's last
-  // write ended (-1 when unknown), the reader's state there, and the last
-  // bytes of that write, which tell whether the file is still the one it
-  // wrote to.
-  std::int64_t knownEnd_ = -1;
-  CsvScan knownState_ = CsvScan::recordStart;
-  static constexpr std::size_t kKnownTailBytes = 32;
-  std::string knownTail_;
-  std::string tail_;
   std::shared_ptr<DispatchQueue> queue_;
-  bool registered_ = false;  // under mutex_
-
-  std::mutex mutex_;
-  std::vector<Entry> pending_;
-  std::shared_ptr<const void> keepAlive_;  // while entries are queued
-  std::uint64_t enqueued_ = 0;             // the number of the last entry queued
-  std::uint64_t processed_ = 0;            // the last entry written or lost
-  std::uint64_t acknowledged_ = 0;         // entries up to here were answered for by a drain
-  std::vector<LostRange> lost_;            // lost entries after `acknowledged_`, in order
-  bool drainQueued_ = false;               // a block is queued, or waits to try again
-  std::chrono::milliseconds retryDelay_ = kFirstRetryDelay;
-  bool lockTimedOut_ = false;  // the last wait for the lock ran out
-  // Set (under mutex_) while one thread takes a batch from `pending_` and
-  // writes it, so batches reach the file in the order they were taken,
-  // whoever writes them. A flag and a condition variable rather than a
-  // timed mutex: waiting for it has a deadline at exit.
-  bool writing_ = false;
-  std::condition_variable writerDone_;
-  std::string buffer_;                // only by the writing thread
-  std::vector<std::size_t> ends_;     // only by the writing thread: where each entry ends in buffer_
-  bool failureReported_ = false;      // only by the writing thread
+  // This process's `State`; replaced once in a forked child.
+  std::atomic<State*> state_;
 };
 
 }  // namespace vantrel::foundation_internal

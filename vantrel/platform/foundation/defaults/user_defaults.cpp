@@ -17,6 +17,7 @@
 #include "vantrel/core/date_text.h"
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/describe.h"
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/json/json.h"
@@ -421,6 +422,14 @@ struct UserDefaultsInternals {
   // file lock itself.
   static void writeAllBounded(std::chrono::steady_clock::time_point deadline) {
     for (const auto& store : liveStores()) {
+      {
+        // Nothing of this process's to write or to wait for: in a forked
+        // child the parent's changes, and a write of the parent's in
+        // progress, are the parent's.
+        std::lock_guard lock(store->mutex_);
+        store->claimPendingLocked();
+        if (store->pending_.empty() && store->writingIn_ != forkGeneration()) continue;
+      }
       // Taken even with nothing pending: a write in progress on the queue
       // holds it, and the process must not end in the middle of that write.
       std::unique_lock write(store->writeMutex_, std::try_to_lock);
@@ -446,7 +455,10 @@ void writeAllAtExit() {
 // ---- The store ------------------------------------------------------------
 
 UserDefaults::UserDefaults(Passkey, std::string domain, std::string directory)
-    : domain_(std::move(domain)), directory_(std::move(directory)), path_(directory_ + "/" + domain_ + ".json") {
+    : domain_(std::move(domain)),
+      directory_(std::move(directory)),
+      path_(directory_ + "/" + domain_ + ".json"),
+      pendingGeneration_(forkGeneration()) {
   if (domain_ != globalDomain) global_ = UserDefaultsInternals::make(std::string(globalDomain), directory_);
   std::lock_guard write(writeMutex_);
   reloadLocked();
@@ -521,8 +533,20 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
   return ok;
 }
 
+void UserDefaults::claimPendingLocked() {
+  const std::uint64_t now = forkGeneration();
+  if (pendingGeneration_ == now) [[likely]] return;
+  // A forked child: what is pending is the parent's to write (its queued
+  // write, or its exit hook, does it). The values stay as they are.
+  pending_.clear();
+  writeScheduled_ = false;
+  writingIn_ = 0;
+  pendingGeneration_ = now;
+}
+
 void UserDefaults::adopt(foundation_internal::DefaultsFileContents contents) {
   std::lock_guard lock(mutex_);
+  claimPendingLocked();
   // Changes made since the file was read stay on top of it.
   applyChanges(contents.values, &contents.kept, pending_);
   values_ = std::move(contents.values);
@@ -674,6 +698,7 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   bool schedule = false;
   {
     std::lock_guard lock(mutex_);
+    claimPendingLocked();
     if (value) {
       values_.insert_or_assign(std::string(key), *value);
     } else if (auto found = values_.find(key); found != values_.end()) {
@@ -719,13 +744,23 @@ bool UserDefaults::writePendingLocked(std::chrono::steady_clock::time_point dead
   Changes changes;
   {
     std::lock_guard lock(mutex_);
+    claimPendingLocked();
     changes.swap(pending_);
     writeScheduled_ = false;
+    if (!changes.empty()) writingIn_ = pendingGeneration_;
   }
   if (changes.empty()) return true;
+  struct WriteEnd {
+    UserDefaults& store;
+    ~WriteEnd() {
+      std::lock_guard lock(store.mutex_);
+      store.writingIn_ = 0;
+    }
+  } writeEnd{*this};
   const auto keepPending = [&] {
     // Kept for the next write; changes made since then are newer.
     std::lock_guard lock(mutex_);
+    claimPendingLocked();
     for (auto& [key, change] : changes) pending_.emplace(key, std::move(change));
   };
   const auto fail = [&](int code, const std::string& path) {
@@ -748,7 +783,14 @@ bool UserDefaults::writePendingLocked(std::chrono::steady_clock::time_point dead
                            lockPath));
     return false;
   }
-  // Closing the descriptor (lockFd, on every path) releases the lock.
+  // Released explicitly on every path, before the descriptor closes: a
+  // child forked meanwhile has a copy of the descriptor, which would keep
+  // the lock (an flock belongs to the open file, not to the process) until
+  // the child ends or execs.
+  struct Unlock {
+    int fd;
+    ~Unlock() { posix::unlockFile(fd); }
+  } unlock{lockFd.get()};
   foundation_internal::DefaultsFileContents current = readFile(path_);
   if (current.outcome == ReadOutcome::unreadable) {
     // Nothing of the damaged file can be merged: keep it under a new name,

@@ -41,6 +41,12 @@
 // absent, and written back unchanged until a change replaces them. Write
 // failures are reported through `qlog.error` and keep the changes pending
 // for the next write; nothing throws.
+// Forked child: the changes pending at the fork are the parent's to write;
+// the child neither writes them (not at exit either), nor waits for them,
+// nor reports them. What the child changes itself is written by the child
+// as usual. The child keeps the values it had at the fork until it next
+// reads the file (`synchronize`, or a write of its own); from then on it
+// sees the file and its own changes, as any other process does.
 // Thread-safe.
 #pragma once
 
@@ -182,6 +188,9 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   bool synchronizeUntil(std::chrono::steady_clock::time_point deadline);
   bool reloadLocked();
   void adopt(foundation_internal::DefaultsFileContents contents);
+  // Under `mutex_`, before `pending_` is used: in a forked child the
+  // changes pending at the fork are dropped (see the top).
+  void claimPendingLocked();
 
   std::string domain_;
   std::string directory_;
@@ -192,6 +201,10 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   Changes pending_;                           // made in memory, not yet written
   std::map<std::string, PlatformValue> kept_;  // unreadable entries, as read
   bool writeScheduled_ = false;
+  // The process (forkGeneration) that `pending_` and `writeScheduled_`
+  // belong to, and the one writing changes taken from them (0: none).
+  std::uint64_t pendingGeneration_ = 0;
+  std::uint64_t writingIn_ = 0;
   std::shared_ptr<UserDefaults> global_;  // absent for the global domain itself
   bool reportedUnreadable_ = false;
   bool reportedUnreadableEntries_ = false;

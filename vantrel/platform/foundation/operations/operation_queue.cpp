@@ -4,11 +4,13 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
@@ -199,6 +201,19 @@ struct OperationQueue::State {
   };
   std::deque<Pending> pending;
   std::vector<std::shared_ptr<Operation>> running;
+  std::uint64_t generation = forkGeneration();  // the process the two lists belong to
+
+  // Under the lock, before the lists are used. In a forked child they are
+  // the parent's: its operations run (or wait to run) on its threads, and
+  // the child neither starts nor counts nor waits for them, nor releases
+  // them. The child's queue starts empty.
+  void claimForThisProcess() {
+    const std::uint64_t now = forkGeneration();
+    if (generation == now) [[likely]] return;
+    if (!pending.empty()) keepParents(std::exchange(pending, {}));
+    if (!running.empty()) keepParents(std::exchange(running, {}));
+    generation = now;
+  }
 
   [[nodiscard]] std::size_t limit() const {
     if (maxCount > 0) return static_cast<std::size_t>(maxCount);
@@ -208,6 +223,7 @@ struct OperationQueue::State {
   // Takes the operations that may start now; the caller starts them after
   // releasing the lock.
   std::vector<std::shared_ptr<Operation>> takeStartable() {
+    claimForThisProcess();
     std::vector<std::shared_ptr<Operation>> out;
     while (running.size() < limit()) {
       auto best = pending.end();
@@ -228,6 +244,7 @@ struct OperationQueue::State {
     std::vector<std::shared_ptr<Operation>> startable;
     {
       std::lock_guard lock(mutex);
+      claimForThisProcess();
       const auto before = running.size() + pending.size();
       std::erase_if(running, [&](const auto& op) { return op.get() == &operation; });
       std::erase_if(pending, [&](const Pending& p) { return p.operation.get() == &operation; });
@@ -310,6 +327,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
 
 std::int64_t OperationQueue::operationCount() const {
   std::lock_guard lock(state_->mutex);
+  state_->claimForThisProcess();
   return static_cast<std::int64_t>(state_->pending.size() + state_->running.size());
 }
 
@@ -317,6 +335,7 @@ void OperationQueue::cancelAllOperations() {
   std::vector<std::shared_ptr<Operation>> all;
   {
     std::lock_guard lock(state_->mutex);
+    state_->claimForThisProcess();
     for (const auto& p : state_->pending) all.push_back(p.operation);
     all.insert(all.end(), state_->running.begin(), state_->running.end());
   }
@@ -327,11 +346,13 @@ void OperationQueue::cancelAllOperations() {
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
   std::unique_lock lock(state_->mutex);
+  state_->claimForThisProcess();
   state_->changed.wait(lock, [this] { return state_->pending.empty() && state_->running.empty(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
   std::unique_lock lock(state_->mutex);
+  state_->claimForThisProcess();
   return state_->changed.wait_until(lock, deadlineAfter(timeout),
                                     [this] { return state_->pending.empty() && state_->running.empty(); });
 }

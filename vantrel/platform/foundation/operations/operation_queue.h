@@ -32,6 +32,9 @@
 // "isReady" when a dependency finishes, is added or is removed. Operations added keep running when the queue object is dropped.
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
+// Forked child: the operations added in the parent are the parent's; the
+// child's copy of the queue neither starts, counts nor waits for them. What
+// the child adds runs as usual.
 #pragma once
 
 #include <atomic>
