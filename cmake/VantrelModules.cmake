@@ -125,7 +125,12 @@ function(_vantrel_shared_module name dirs depends libs public_libs user_defines)
   endforeach()
   target_link_libraries(${target} PRIVATE ${libs} PUBLIC ${public_libs})
   target_compile_definitions(${target} INTERFACE ${user_defines})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--as-needed
+  # -z nodelete: a module library stays loaded once loaded, even when the
+  # plugin that brought it is closed with dlclose. Most of them start
+  # threads (the dispatch pool, log writers, X connections) or register
+  # exit and thread-exit callbacks (exit hooks, per-thread caches), which
+  # would otherwise run in unmapped code.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--as-needed -Wl,-z,nodelete
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vantrel.map)
 
   if(VANTREL_INSTALL)

@@ -134,6 +134,14 @@ endif()
 
 check_positions("${WORK_DIR}/build/source_positions")
 
+# A host that closes a plugin using the libraries lives on, and every
+# library the plugin loaded stays: their threads and callbacks remain.
+run("${WORK_DIR}/build/plugin_host" "${WORK_DIR}/build/libplugin.so")
+if(NOT last_output MATCHES "^plugin: 17, ([0-9]+) libraries loaded, ([0-9]+) after dlclose\n$"
+   OR NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2 OR CMAKE_MATCH_1 LESS 4)
+  message(FATAL_ERROR "unexpected output of the plugin host:\n${last_output}")
+endif()
+
 # Calls once the thread's thread_local objects are gone, and user defaults
 # set just before `main` returns, which the library's exit hook writes.
 run("${WORK_DIR}/build/at_exit" "${WORK_DIR}/at_exit_defaults")

@@ -1,0 +1,24 @@
+// A plugin that a host loads with dlopen and closes with dlclose: it runs
+// work on dispatch queues (whose pool threads stay behind, waiting for more)
+// and writes JSON on a worker thread (whose per-thread buffer is destroyed
+// by a thread-exit callback).
+#include <atomic>
+#include <memory>
+
+#include <vantrel/json/json.h>
+#include <vantrel/platform/dispatch/dispatch_queue.h>
+#include <vantrel/platform/dispatch/dispatch_semaphore.h>
+
+extern "C" __attribute__((visibility("default"))) int pluginRun() {
+  auto queue = vantrel::DispatchQueue::create("plugin");
+  std::atomic<int> total{0};
+  for (int i = 1; i <= 4; ++i) queue->async([&total, i] { total += i; });
+  queue->sync([] {});
+  auto done = std::make_shared<vantrel::DispatchSemaphore>(0);
+  vantrel::DispatchQueue::global()->async([&total, done] {
+    total += static_cast<int>(vantrel::Json::fromParseString("[1, 2, 3]").makeData().size());
+    done->signal();
+  });
+  done->wait();
+  return total;
+}
