@@ -6,7 +6,8 @@
 # Installed internal/ headers: each one reached from a public header.
 # With the source tree as a second argument, the internal headers that
 # modules share (exported, never installed: see exported_names.py) account
-# for their names too.
+# for their names too, where another installed library imports them and
+# never for an inline variable (each library would export its own).
 set -euo pipefail
 prefix=$1
 source_root=${2:-}

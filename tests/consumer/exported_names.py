@@ -6,7 +6,15 @@
 `--shared` names a folder of the internal headers that modules share
 without installing them (they open `namespace vantrel VANTREL_API`, so
 the module that holds the code exports it for the others): what they
-declare is accounted for too, and nothing else of the source tree is.
+declare is accounted for too, and nothing else of the source tree is, on
+two more conditions, since such a name is exported only for the modules
+that import it:
+- another library imports it: one of its undefined symbols names the
+  entity (the class or function below the namespaces) the exported symbol
+  belongs to, in the symbol's own path or in a signature;
+- it is no inline variable: one of an internal header is defined by every
+  library that uses it, imported by none, and belongs outside the exported
+  namespace block.
 
 Reads each library's dynamic symbols (nm -DC --defined-only) and the
 installed headers, and prints one line per exported symbol that no header
@@ -131,6 +139,51 @@ def verdict(symbol, words, classes, namespaces):
     return None
 
 
+QUALIFIED = re.compile(r"\bvantrel(?:::[A-Za-z_]\w*)+")
+
+
+def mentioned_names(symbols):
+    """Every qualified vantrel name (and each of its prefixes) that the
+    demangled `symbols` spell anywhere: paths, template arguments,
+    parameter types."""
+    names = set()
+    for symbol in symbols:
+        for match in QUALIFIED.findall(symbol):
+            parts = match.split("::")
+            for end in range(2, len(parts) + 1):
+                names.add("::".join(parts[:end]))
+    return names
+
+
+def entity(symbol, namespaces):
+    """The entity an exported symbol belongs to: its path down to the first
+    component that is not a namespace ("vantrel::x_internal::Thread" for a
+    member of that class, the function itself for a free function)."""
+    bare = WRAPPERS.sub("", symbol)
+    while WRAPPERS.match(bare):
+        bare = WRAPPERS.sub("", bare)
+    path, _ = scopes(bare)
+    for end, part in enumerate(path):
+        if end > 0 and part not in namespaces:
+            return "::".join(path[:end + 1])
+    return "::".join(path)
+
+
+# nm's letters for objects of vague linkage: an inline variable (or a
+# template's static member) that each library using it defines.
+VAGUE_OBJECTS = ("u", "V", "v")
+
+
+def shared_verdict(symbol, kind, namespaces, imported):
+    """For a symbol only a shared internal header accounts for: None when
+    another library imports its entity, else why it should stay hidden."""
+    if kind in VAGUE_OBJECTS and not WRAPPERS.match(symbol) and "(" not in symbol:
+        return "an inline variable of an internal header (every library using it exports its own)"
+    if entity(symbol, namespaces) not in imported:
+        return "internal, and no other library imports it"
+    return None
+
+
 # The checker's own sample: symbols it must accept and refuse against a tiny
 # header, so a broken parser cannot pass every library silently.
 SAMPLE_HEADER = """namespace vantrel VANTREL_API { namespace hotkeys {
@@ -162,6 +215,27 @@ SAMPLE = [
 ]
 
 
+# Symbols only a shared internal header accounts for, with nm's letter, as
+# exported by one library while another imports SHARED_IMPORTS.
+SHARED_NAMESPACES = {"vantrel", "x_internal"}
+SHARED_IMPORTS = [
+    "vantrel::x_internal::Thread::run(std::function<void ()>)",
+    "vantrel::x_internal::Calls::ask(std::function<void (vantrel::x_internal::Clock&)>)",
+    "vantrel::x_internal::noteGrab(int)",
+]
+SHARED_SAMPLE = [
+    ("T", "vantrel::x_internal::Thread::loop()", None),
+    ("V", "vtable for vantrel::x_internal::Thread", None),
+    ("V", "typeinfo for vantrel::x_internal::Clock", None),
+    ("T", "vantrel::x_internal::noteGrab(int)", None),
+    ("T", "vantrel::x_internal::reportOnThread(std::basic_string_view<char, std::char_traits<char> >)",
+     "internal, and no other library imports it"),
+    ("V", "vtable for vantrel::x_internal::Helper", "internal, and no other library imports it"),
+    ("u", "vantrel::x_internal::kLimit",
+     "an inline variable of an internal header (every library using it exports its own)"),
+]
+
+
 def self_test():
     import tempfile
     with tempfile.TemporaryDirectory() as folder:
@@ -170,6 +244,10 @@ def self_test():
         facts = header_facts(folder)
     wrong = [(symbol, expected, verdict(symbol, *facts)) for symbol, expected in SAMPLE
              if verdict(symbol, *facts) != expected]
+    imported = mentioned_names(SHARED_IMPORTS)
+    wrong += [(symbol, expected, shared_verdict(symbol, kind, SHARED_NAMESPACES, imported))
+              for kind, symbol, expected in SHARED_SAMPLE
+              if shared_verdict(symbol, kind, SHARED_NAMESPACES, imported) != expected]
     for symbol, expected, got in wrong:
         print(f"exported_names: the checker fails its own sample: {symbol}: expected {expected}, got {got}")
     return not wrong
@@ -183,23 +261,36 @@ def main():
     if args[:1] == ["--shared"]:
         shared_dir, args = args[1], args[2:]
     include_dir, libraries = args[0], args[1:]
-    words, classes, namespaces = header_facts(include_dir)
+    installed = header_facts(include_dir)
+    merged = None
     if shared_dir:
-        for known, more in zip((words, classes, namespaces), header_facts(shared_dir)):
-            known.update(more)
+        merged = tuple(known | more for known, more in zip(installed, header_facts(shared_dir)))
+    # What each library imports, for the shared internal names.
+    imports = {}
+    if merged:
+        for lib in libraries:
+            listing = subprocess.run(["nm", "-DC", "--undefined-only", lib], check=True,
+                                     capture_output=True, text=True).stdout
+            imports[lib] = mentioned_names(line.split(None, 1)[-1] for line in listing.splitlines())
     status = 0
     for lib in libraries:
+        imported = set().union(*(names for other, names in imports.items() if other != lib))
         listing = subprocess.run(["nm", "-DC", "--defined-only", lib], check=True,
                                  capture_output=True, text=True).stdout
         for line in listing.splitlines():
             fields = line.split(" ", 2)
             if len(fields) < 3 or fields[1] in ("A",):
                 continue
-            symbol = fields[2]
+            kind, symbol = fields[1], fields[2]
             # Symbols the linker adds to every library.
             if symbol in ("_init", "_fini", "__bss_start", "_edata", "_end"):
                 continue
-            why = verdict(symbol, words, classes, namespaces)
+            why = verdict(symbol, *installed)
+            if why and merged:
+                why = verdict(symbol, *merged)
+                if why is None:
+                    # Declared only by an internal header that modules share.
+                    why = shared_verdict(symbol, kind, merged[2], imported)
             if why:
                 print(f"{os.path.basename(lib)} exports {symbol}: {why}")
                 status = 1

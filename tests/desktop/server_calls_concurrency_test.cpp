@@ -54,12 +54,27 @@ TEST(ServerCalls, AnUnansweredCallLeavesTheCallerAndHoldsBackTheNextOnesUntilItE
   EXPECT_EQ(next, 3);
 }
 
+// The caller waited a quarter of the limit and 50 ms past it (the kit's
+// questions, whose header says 5 s, answered after 6.3 s).
+TEST(ServerCalls, AnUnansweredCallHoldsTheCallerForTheLimitAndNoLonger) {
+  constexpr milliseconds limit{1000};
+  ServerCalls calls;
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  const auto start = Clock::now();
+  EXPECT_EQ(calls.ask([answered] { answered.wait(); return 1; }, limit), std::nullopt);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, limit);
+  EXPECT_LT(waited, limit + limit / 5);
+  answer.set_value();
+}
+
 TEST(ServerCalls, EachAnswerGivesTheWorkTheLimitAgain) {
   ServerCalls calls;
   const bool finished = calls.run(
       [](AnswerClock& clock) {
         for (int step = 0; step < 4; ++step) {
-          std::this_thread::sleep_for(kLimit * 3 / 4);
+          std::this_thread::sleep_for(kLimit / 2);
           clock.answered();
         }
       },

@@ -1,6 +1,7 @@
 #include "vantrel/platform/desktop/system_pasteboard.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,51 @@ TEST(SystemPasteboardConcurrency, ThreadsReadTheDesktopClipboardAtOnce) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(good.load(), 20);
   }
+}
+
+// While a write waits for a server that stopped answering, a read on
+// another thread gives no data after its own limit (it waited behind the
+// write's lock: 11 s where the header says about 1 s), and another write
+// ends within its 5 s, the wait for the first one included.
+TEST(SystemPasteboardConcurrency, WhileAWriteWaitsForAStoppedServerOtherCallsKeepTheirLimits) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kLimit = std::chrono::milliseconds(400);
+  std::string whyNot;
+  auto server = testing::XvfbServer::start(whyNot);
+  if (!server) GTEST_SKIP() << whyNot << "; X11 clipboard test skipped";
+  SystemPasteboard board(server->displayName(), kLimit);
+  const auto item = [](std::string text) {
+    PasteboardItem made;
+    made.setString(std::move(text), PasteboardType::string());
+    return made;
+  };
+  board.writeItems({item("copied first")});
+  ASSERT_TRUE(board.ownsDesktopClipboard());
+
+  server->pause();
+  std::thread firstWriter([&] { board.writeItems({item("copied second")}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the write waits for the server now
+  Clock::duration secondWrite{};
+  std::thread secondWriter([&] {
+    const auto start = Clock::now();
+    board.writeItems({item("copied third")});
+    secondWrite = Clock::now() - start;
+  });
+  const auto start = Clock::now();
+  EXPECT_TRUE(board.ownsDesktopClipboard());
+  EXPECT_EQ(board.types(), std::optional(std::vector<PasteboardType>{}));
+  EXPECT_LT(Clock::now() - start, kLimit + std::chrono::milliseconds(600));
+  secondWriter.join();
+  EXPECT_LT(secondWrite, std::chrono::milliseconds(5500));
+  server->resume();
+  firstWriter.join();
+  // Reads answer again once the waiting one has ended; its connection closes
+  // before the server stops.
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (board.types() == std::optional(std::vector<PasteboardType>{}) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(board.types(), std::optional(std::vector<PasteboardType>{PasteboardType::string()}));
 }
 
 }  // namespace

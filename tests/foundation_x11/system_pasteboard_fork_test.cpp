@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +25,10 @@
 
 #include "tests/foundation/files_test_support.h"
 #include "tests/foundation_x11/xclip_runner.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/spawn_self.h"
 #include "tests/support/xvfb_server.h"
+#include "vantrel/platform/desktop/internal/x11_connection.h"
 
 namespace vantrel {
 namespace {
@@ -190,6 +196,130 @@ TEST(SystemPasteboardFork, AForkedChildCopiesOnItsOwnConnectionAtOnce) {
   // The general pasteboard's connection closes before the server stops.
   ScopedEnv noDisplay("DISPLAY", std::nullopt);
   general.clearContents();
+}
+
+constexpr const char* kForkWhileOpeningVariable = "VANTREL_FORK_WHILE_OPENING_FOLDER";
+constexpr std::string_view kUnavailableLine =
+    "X connections are unavailable in this process: it was forked while another thread was connecting to an X "
+    "server\n";
+
+// In a child forked by the next test: copies `text` and tells the test
+// whether it owns the clipboard and how long the copy took, then serves it
+// until the test is done. Its standard error goes to `errors`.
+[[noreturn]] void copyInForkedChild(const std::string& text, const std::filesystem::path& errors, Channel& fromTest,
+                                    Channel& toTest) {
+  int status = 2;
+  try {
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(3);
+    auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
+    const auto start = Clock::now();
+    general.writeItems({stringItem(text)});
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const bool owned = general.ownsDesktopClipboard();
+    // Its own reads answer, and say nothing more.
+    const bool readsItsCopy = general.stringForType(PasteboardType::string()) == text;
+    toTest.send(std::string(owned ? "owned" : "not owned") + "\n" + std::to_string(took.count()) + "\n" +
+                (readsItsCopy ? "reads its copy" : "reads something else") + "\n");
+    (void)fromTest.receive(1, std::chrono::seconds(30));
+    status = 0;
+  } catch (...) {
+    status = 4;
+  }
+  ::_exit(status);
+}
+
+// Runs only as the child process of the next test. A child forked while
+// another thread was opening a connection used to get libX11's lock held
+// and never connect: its copy never reached other programs, a copy took
+// more than 2 s, and nothing said why.
+TEST(SystemPasteboardFork, ChildrenForkedWhileConnectionsOpen) {
+  const char* folder = std::getenv(kForkWhileOpeningVariable);
+  if (folder == nullptr) GTEST_SKIP() << "runs as a child process only";
+  VANTREL_REQUIRE_XVFB(answering);
+  VANTREL_REQUIRE_XVFB(stopped);
+  ScopedEnv display("DISPLAY", answering->displayName());
+
+  int forked = 0;
+  // Forks a child that copies; answers "works" when another program pastes
+  // its copy, "unavailable" when it did not copy and said why once.
+  const auto forkAndCopy = [&]() -> std::string {
+    const std::string text = "the copy of child " + std::to_string(++forked);
+    const std::filesystem::path errors = std::filesystem::path(folder) / ("child-" + std::to_string(forked) + ".err");
+    Channel toChild;
+    Channel fromChild;
+    if (!toChild.ok() || !fromChild.ok()) return "no pipe";
+    Child child;
+    child.pid = ::fork();
+    if (child.pid < 0) return "no fork";
+    if (child.pid == 0) copyInForkedChild(text, errors, toChild, fromChild);
+    const std::vector<std::string> answers = fromChild.receive(3, std::chrono::seconds(30));
+    if (answers.size() != 3) return "no answer";
+    std::string verdict;
+    if (answers[0] == "owned") {
+      verdict = runXclip(answering->displayName(), {"-selection", "clipboard", "-o"}).output == text
+                    ? "works"
+                    : "not pasted";
+    } else {
+      verdict = "not owned";
+    }
+    toChild.send("done\n");
+    if (child.wait(std::chrono::seconds(20)) != 0) return "failed child";
+    const std::string said = testing::readFile(errors);
+    if (verdict == "works" && said.empty() && answers[2] == "reads its copy") return "works";
+    if (verdict == "not owned" && said == kUnavailableLine && answers[2] == "reads its copy") return "unavailable";
+    return verdict + ", " + answers[1] + " ms, " + answers[2] + ", said \"" + said + "\"";
+  };
+
+  // Another thread opens connections one after another: each child either
+  // has a working clipboard or says it has none. (AddressSanitizer's
+  // allocator keeps its locks across a fork, so a child forked while that
+  // thread allocates may wait in malloc for good: this part runs without it.)
+#if !defined(__SANITIZE_ADDRESS__)
+  {
+    // One connection stays open, so the server does not reset each time
+    // the opening thread closes its last one.
+    desktop_internal::X11Connection kept(answering->displayName());
+    ASSERT_TRUE(kept.isOpen());
+    std::atomic<bool> opening{true};
+    std::thread opener([&] {
+      while (opening) desktop_internal::X11Connection connection(answering->displayName());
+    });
+    for (int i = 0; i < 6; ++i) {
+      const std::string verdict = forkAndCopy();
+      EXPECT_TRUE(verdict == "works" || verdict == "unavailable") << verdict;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    opening = false;
+    opener.join();
+  }
+#endif
+  // A connection to a server that does not answer stays under way: each
+  // child says at once that it cannot connect.
+  stopped->pause();
+  std::thread stuck([&] { desktop_internal::X11Connection connection(stopped->displayName()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 2; ++i) {
+    const auto start = Clock::now();
+    EXPECT_EQ(forkAndCopy(), "unavailable");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  }
+  stopped->resume();
+  stuck.join();
+  // Once no open is under way, a child has a working clipboard again.
+  EXPECT_EQ(forkAndCopy(), "works");
+}
+
+TEST(SystemPasteboardFork, AChildForkedWhileAConnectionOpensHasAWorkingClipboardOrSaysItHasNone) {
+  if (std::getenv(kForkWhileOpeningVariable) != nullptr) GTEST_SKIP() << "not inside a child";
+  if (findXclip().empty()) GTEST_SKIP() << "xclip is not installed; X11 clipboard test skipped";
+  testing::TemporaryDirectory temp;
+  const std::string output = (temp.path() / "output").string();
+  Child child;
+  child.pid = testing::spawnThisProgram("SystemPasteboardFork.ChildrenForkedWhileConnectionsOpen",
+                                        std::string(kForkWhileOpeningVariable) + "=" + temp.path().string(), output);
+  ASSERT_GT(child.pid, 0);
+  EXPECT_EQ(child.wait(std::chrono::seconds(120)), 0) << testing::readFile(output);
 }
 
 }  // namespace

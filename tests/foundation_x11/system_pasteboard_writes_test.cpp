@@ -311,6 +311,34 @@ TEST_F(SystemPasteboardWritesTest, AWriteAfterAnotherProgramCopiedStartsFromEmpt
   EXPECT_EQ(general.pasteboardItems()->size(), 1u);
 }
 
+// A write to a server that stopped answering waits 5 s in all, as the
+// header says (it waited 5 s to ask whether the clipboard was still ours,
+// then 5 s more to take it), and keeps what was copied before: a question
+// left unanswered is no other program's copy (the earlier copy was thrown
+// away). Once the server answers, the take goes ahead with both.
+TEST_F(SystemPasteboardWritesTest, AWriteToAStoppedServerEndsWithinItsLimitAndKeepsTheEarlierCopy) {
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
+  general.clearContents();
+  general.writeItems({stringItem(kText)});
+  ASSERT_TRUE(general.ownsDesktopClipboard());
+
+  server->pause();
+  PasteboardItem html;
+  html.setData(bytesOf(kHtml), PasteboardType::html());
+  const auto start = Clock::now();
+  general.writeItems({html});
+  const auto took = Clock::now() - start;
+  server->resume();
+  EXPECT_LT(took, std::chrono::milliseconds(5500));
+
+  EXPECT_EQ(general.types(),
+            std::optional(std::vector<PasteboardType>{PasteboardType::string(), PasteboardType::html()}));
+  EXPECT_EQ(general.stringForType(PasteboardType::string()), std::string(kText));
+  EXPECT_TRUE(eventually([&] { return paste({"-selection", "clipboard", "-o", "-t", "text/html"}).output == kHtml; }));
+  EXPECT_EQ(paste({"-selection", "clipboard", "-o"}).output, kText);
+  EXPECT_TRUE(general.ownsDesktopClipboard());
+}
+
 TEST_F(SystemPasteboardWritesTest, AReaderThatVanishesMidTransferIsGivenUp) {
   using desktop_internal::SelectionServer;
   SelectionServer::Limits limits;

@@ -31,7 +31,7 @@ struct Throw {
 const Throw kThrows[] = {
     {"an error", [] { throw std::runtime_error("the command failed"); }, ": the command failed"},
     {"out of memory", [] { throw std::bad_alloc(); }, ": std::bad_alloc"},
-    {"not an exception", [] { throw 42; }, ""},
+    {"not an exception", [] { throw 42; }, ": a thrown value of type int"},
 };
 
 X11ConnectionThread::Hooks quietHooks() {

@@ -1,5 +1,8 @@
 #include "vantrel/platform/hotkeys/in_process_hot_key_service.h"
 
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,35 @@ TEST(InProcessHotKeyService, PressReachesEveryHandlerWithTheRegisteredId) {
   service->press(0, 0x1100);
   EXPECT_EQ(first.size(), 2u);
   EXPECT_EQ(second.size(), 1u);
+}
+
+// A handler that threw kept the handlers installed after it from the
+// press; now they all get it, and the first throw reaches the caller.
+TEST(InProcessHotKeyService, AThrowingHandlerKeepsNoOtherFromThePress) {
+  auto service = InProcessHotKeyService::create();
+  EventHotKeyRef ref;
+  ASSERT_EQ(service->registerEventHotKey(0, 0x1100, {7, 3}, ref), HotKeyStatus::success);
+  std::vector<int> got;
+  const std::function<void()> raises[] = {[] { throw std::runtime_error("the first failed"); }, {},
+                                          [] { throw 42; }, {}};
+  for (int i = 0; i < 4; ++i) {
+    EventHandlerRef handler;
+    ASSERT_EQ(service->installEventHandler(kHotKeyPressedEventType,
+                                           [&got, i, raise = raises[i]](const HotKeyEvent&) {
+                                             got.push_back(i);
+                                             if (raise) raise();
+                                           },
+                                           handler),
+              HotKeyStatus::success);
+  }
+  std::string thrown;
+  try {
+    service->press(0, 0x1100);
+  } catch (const std::runtime_error& e) {
+    thrown = e.what();
+  }
+  EXPECT_EQ(thrown, "the first failed");
+  EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(InProcessHotKeyService, OneRegistrationPerCombination) {

@@ -111,6 +111,14 @@ class XvfbServer {
   void resume() const {
     if (pid_ > 0) ::kill(pid_, SIGCONT);
   }
+  // Hangs the server up and lets it go on (SIGHUP, then SIGCONT), as the
+  // kernel does to a stopped process whose process group is left without a
+  // parent: an X server then starts over, dropping every client, and serves on.
+  void hangUp() const {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGHUP);
+    ::kill(pid_, SIGCONT);
+  }
 
   void stop() {
     if (pid_ <= 0) return;

@@ -32,7 +32,11 @@
 //
 // Threads: call the manager on the main thread (presses are turned into
 // main-queue work, wherever the service reports them). `si()` is made once,
-// safely under concurrent first use, and lives for the whole process.
+// safely under concurrent first use, and lives for the whole process; the
+// first call chooses the process's service (hot_key_service.h), which
+// waits at most 5 s for the display, also while another X server holds
+// back this process's new connections, and takes the in-process service
+// (no presses from the desktop) when the display did not open in time.
 // Registrations are released only by the unregister calls and `stop()`, not
 // by destroying a manager.
 #pragma once

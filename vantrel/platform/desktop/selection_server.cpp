@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -10,13 +11,12 @@
 #include <optional>
 #include <utility>
 
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
 #if VANTREL_WITH_X11
-#include <unistd.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
@@ -344,15 +344,16 @@ LiveServers& liveServers() {
   return *live;
 }
 
-// The process that last opened a server: a child forked since has none of
-// the connection threads, and nothing to hand over until it opens its own.
-// The exit handler registered by the parent is the child's too.
-std::atomic<pid_t> lastOpenedBy{0};
+// The fork generation of the process that last opened a server: a child
+// forked since has none of the connection threads, and nothing to hand over
+// until it opens its own. The exit handler registered by the parent is the
+// child's too.
+std::atomic<std::uint64_t> lastOpenedIn{0};
 
 // At exit, what this process still serves goes to the clipboard manager;
 // the whole handover is bounded by one limit.
 void handOverAtExit() {
-  if (::getpid() != lastOpenedBy.load()) return;
+  if (forkGeneration() != lastOpenedIn.load()) return;
   std::vector<std::shared_ptr<SelectionServer::Impl>> owning;
   {
     LiveServers& live = liveServers();
@@ -373,7 +374,8 @@ void handOverAtExit() {
 
 }  // namespace
 
-std::unique_ptr<SelectionServer> SelectionServer::open(const std::string& displayName, Limits limits) {
+std::unique_ptr<SelectionServer> SelectionServer::open(const std::string& displayName, Limits limits,
+                                                       std::optional<std::chrono::milliseconds> openLimit) {
   if (displayName.empty()) return nullptr;
   auto impl = std::make_shared<Impl>();
   impl->displayName = displayName;
@@ -384,8 +386,8 @@ std::unique_ptr<SelectionServer> SelectionServer::open(const std::string& displa
   hooks.event = [raw](const XEvent& event) { raw->handle(event); };
   hooks.beforeWait = [raw] { return raw->beforeWait(); };
   hooks.close = [raw](bool lost) { raw->close(lost); };
-  if (!impl->thread.start(displayName, std::move(hooks), impl, limits.commandLimit)) return nullptr;
-  lastOpenedBy = ::getpid();
+  if (!impl->thread.start(displayName, std::move(hooks), impl, openLimit.value_or(limits.commandLimit))) return nullptr;
+  lastOpenedIn = forkGeneration();
   {
     LiveServers& live = liveServers();
     std::lock_guard lock(live.mutex);
@@ -400,22 +402,31 @@ SelectionServer::SelectionServer(std::shared_ptr<Impl> impl) : impl_(std::move(i
 SelectionServer::~SelectionServer() { impl_->thread.stop(); }
 
 bool SelectionServer::own(std::vector<SelectionOffer> offers) {
-  auto shared = std::make_shared<std::vector<SelectionOffer>>(std::move(offers));
-  const std::shared_ptr<Impl> impl = impl_;
-  const bool ran = impl_->thread.run([impl, shared] { impl->takeSelection(std::move(*shared)); },
-                                     impl_->limits.commandLimit);
-  if (!ran || !impl_->owning) return false;
-  // Registered on the first take, not as the library loads: a program that
-  // never copies runs nothing at exit.
-  static std::once_flag registered;
-  std::call_once(registered, [] { std::atexit(handOverAtExit); });
-  return true;
+  return own(std::move(offers), impl_->limits.commandLimit) == true;
 }
 
-void SelectionServer::release() {
+std::optional<bool> SelectionServer::own(std::vector<SelectionOffer> offers, std::chrono::milliseconds limit) {
+  if (!impl_->thread.isConnected()) return false;
+  // Registered on the first take, not as the library loads: a program that
+  // never copies runs nothing at exit. A take the caller stopped waiting
+  // for may still succeed.
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(handOverAtExit); });
+  auto shared = std::make_shared<std::vector<SelectionOffer>>(std::move(offers));
   const std::shared_ptr<Impl> impl = impl_;
-  (void)impl_->thread.run([impl] { impl->giveUpSelection(); }, impl_->limits.commandLimit);
+  if (!impl_->thread.run([impl, shared] { impl->takeSelection(std::move(*shared)); }, limit)) {
+    if (!impl_->thread.isConnected()) return false;
+    return std::nullopt;
+  }
+  return impl_->owning.load();
 }
+
+void SelectionServer::release(std::optional<std::chrono::milliseconds> limit) {
+  const std::shared_ptr<Impl> impl = impl_;
+  (void)impl_->thread.run([impl] { impl->giveUpSelection(); }, limit.value_or(impl_->limits.commandLimit));
+}
+
+void SelectionServer::close(std::chrono::milliseconds limit) { impl_->thread.stop(limit); }
 
 bool SelectionServer::handOverToClipboardManager() {
   const std::shared_ptr<Impl> impl = impl_;
@@ -429,17 +440,26 @@ bool SelectionServer::handOverToClipboardManager() {
 // A forked child's copy still reads the parent's flag: it owns nothing.
 bool SelectionServer::owns() const { return impl_->thread.inStartingProcess() && impl_->owning; }
 
-bool SelectionServer::confirmOwnership() {
+std::optional<bool> SelectionServer::confirmOwnership(std::chrono::milliseconds limit) {
   const std::shared_ptr<Impl> impl = impl_;
+  // Written on the thread; read only once the command has run.
+  auto ours = std::make_shared<std::optional<bool>>();
   const bool ran = impl_->thread.run(
-      [impl] {
-        if (impl->owning && XGetSelectionOwner(impl->display, impl->ids.clipboard) != impl->ids.window) {
+      [impl, ours] {
+        if (!impl->owning) {
+          *ours = false;
+          return;
+        }
+        const bool owner = XGetSelectionOwner(impl->display, impl->ids.clipboard) == impl->ids.window;
+        if (impl->thread.lost()) return;  // no answer, nothing learnt
+        if (!owner) {
           impl->owning = false;
           impl->served.clear();
         }
+        *ours = owner;
       },
-      impl_->limits.commandLimit);
-  return ran && impl_->owning;
+      limit);
+  return ran ? *ours : std::nullopt;
 }
 
 unsigned long SelectionServer::window() const { return impl_->windowId; }
@@ -459,14 +479,19 @@ struct SelectionServer::Impl {
   std::string displayName;
 };
 
-std::unique_ptr<SelectionServer> SelectionServer::open(const std::string&, Limits) { return nullptr; }
+std::unique_ptr<SelectionServer> SelectionServer::open(const std::string&, Limits,
+                                                       std::optional<std::chrono::milliseconds>) {
+  return nullptr;
+}
 SelectionServer::SelectionServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SelectionServer::~SelectionServer() = default;
 bool SelectionServer::own(std::vector<SelectionOffer>) { return false; }
-void SelectionServer::release() {}
+std::optional<bool> SelectionServer::own(std::vector<SelectionOffer>, std::chrono::milliseconds) { return false; }
+void SelectionServer::release(std::optional<std::chrono::milliseconds>) {}
+void SelectionServer::close(std::chrono::milliseconds) {}
 bool SelectionServer::handOverToClipboardManager() { return false; }
 bool SelectionServer::owns() const { return false; }
-bool SelectionServer::confirmOwnership() { return false; }
+std::optional<bool> SelectionServer::confirmOwnership(std::chrono::milliseconds) { return std::nullopt; }
 unsigned long SelectionServer::window() const { return 0; }
 bool SelectionServer::isConnected() const { return false; }
 std::size_t SelectionServer::activeTransfers() const { return 0; }

@@ -1,12 +1,11 @@
 #include "vantrel/platform/desktop/internal/server_calls.h"
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <exception>
 #include <system_error>
 #include <thread>
 
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/platform/desktop/internal/thread_commands.h"
 
 namespace vantrel::desktop_internal {
@@ -43,7 +42,7 @@ struct ServerCalls::Call final : AnswerClock {
 bool ServerCalls::run(std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit) {
   {
     std::lock_guard lock(mutex_);
-    if (unanswered_ && process_ == static_cast<long>(::getpid()) && !unanswered_->isFinished()) return false;
+    if (unanswered_ && generation_ == forkGeneration() && !unanswered_->isFinished()) return false;
     unanswered_.reset();  // ended since, or a forked child's copy of the parent's
   }
   auto call = std::make_shared<Call>();
@@ -64,16 +63,16 @@ bool ServerCalls::run(std::function<void(AnswerClock&)> work, std::chrono::milli
   std::unique_lock lock(call->mutex);
   for (;;) {
     if (call->finished) return !call->threw;
-    // A little over the limit: where the work has a limit of its own for
-    // an answer, its verdict comes first.
-    const auto deadline = call->lastAnswer + limit + limit / 4 + std::chrono::milliseconds(50);
+    // The limit as the caller gave it: work with a limit of its own for an
+    // answer, whose verdict should come first, is given a longer one.
+    const auto deadline = call->lastAnswer + limit;
     if (std::chrono::steady_clock::now() >= deadline) break;
     call->changed.wait_until(lock, deadline);
   }
   lock.unlock();
   std::lock_guard guard(mutex_);
   unanswered_ = std::move(call);
-  process_ = static_cast<long>(::getpid());
+  generation_ = forkGeneration();
   return false;
 }
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "vantrel/core/deadline.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/foundation/files/url.h"
 #include "vantrel/platform/desktop/internal/selection_data.h"
@@ -330,18 +332,44 @@ struct ClipboardRead {
   }
 };
 
+// How long a write, or a clear, waits for the X server in all.
+constexpr std::chrono::milliseconds kWriteLimit{5000};
+
 }  // namespace
 
 struct SystemPasteboard::Impl {
+  using Clock = std::chrono::steady_clock;
+
   std::string displayName;
   std::chrono::milliseconds answerLimit;
 
-  // Orders writes and what they hand to the server, so the desktop sees the
-  // model of the last write. The server is replaced when the display changes
-  // or has gone away.
-  mutable std::mutex serveMutex;
+  // The serving turn: writes and clears take it one at a time, so the
+  // desktop sees the model of the last write; it is held while a write
+  // waits for the server, and the next one waits for it only until its own
+  // deadline. The server is replaced when the display changes or has gone
+  // away.
+  std::mutex turnMutex;
+  std::condition_variable turnFree;
+  bool turnTaken = false;
+  // The server, and whether the model went to the desktop with the last
+  // write (or with an earlier one that the server still serves): changed
+  // in the turn and under this lock, read in either. Reads take only this
+  // lock, which no wait holds: a read never waits for a write, whose server
+  // may have stopped answering.
+  mutable std::mutex stateMutex;
   std::unique_ptr<desktop_internal::SelectionServer> server;
-  bool published = false;  // the model went to the desktop with the last write
+  bool published = false;
+
+  static std::chrono::milliseconds timeLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+  }
+
+  // In the turn.
+  void setPublished(bool value) {
+    std::lock_guard lock(stateMutex);
+    published = value;
+  }
 
   // The display named now ("" for none).
   std::string currentDisplay() const {
@@ -350,21 +378,41 @@ struct SystemPasteboard::Impl {
     return env != nullptr ? std::string(env) : std::string();
   }
 
-  // The server for the display named now, opened when needed; null without
-  // a display. Under `serveMutex`.
-  desktop_internal::SelectionServer* serverForCurrentDisplay() {
+  // Closes the server, waiting for it until `deadline` at most (its thread
+  // may go on ending on its own). In the turn.
+  void closeServer(Clock::time_point deadline) {
+    std::unique_ptr<desktop_internal::SelectionServer> closing;
+    {
+      std::lock_guard lock(stateMutex);
+      closing = std::move(server);
+      published = false;
+    }
+    if (closing) closing->close(timeLeft(deadline));
+  }
+
+  // The server for the display named now, opened when needed and time is
+  // left; null without a display. In the turn.
+  desktop_internal::SelectionServer* serverForCurrentDisplay(Clock::time_point deadline) {
     const std::string name = currentDisplay();
-    if (server && (server->displayName() != name || !server->isConnected())) server.reset();
-    if (!server && !name.empty()) server = desktop_internal::SelectionServer::open(name);
+    if (server && (server->displayName() != name || !server->isConnected())) closeServer(deadline);
+    if (!server && !name.empty() && timeLeft(deadline).count() > 0) {
+      auto opened = desktop_internal::SelectionServer::open(name, {}, timeLeft(deadline));
+      std::lock_guard lock(stateMutex);
+      server = std::move(opened);
+    }
     return server.get();
   }
 
   // Serves the in-memory model of `board` (the first item offering a type
-  // gives its bytes). Under `serveMutex`.
-  void publish(const SystemPasteboard& board) {
-    published = false;
-    desktop_internal::SelectionServer* serving = serverForCurrentDisplay();
-    if (serving == nullptr) return;
+  // gives its bytes), waiting for the server until `deadline`. A take the
+  // server has not answered by then happens once it does; meanwhile what
+  // it served before stays served. In the turn.
+  void publish(const SystemPasteboard& board, Clock::time_point deadline) {
+    desktop_internal::SelectionServer* serving = serverForCurrentDisplay(deadline);
+    if (serving == nullptr) {
+      setPublished(false);
+      return;
+    }
     std::vector<desktop_internal::SelectionOffer> offers;
     for (const PasteboardType& type : board.Pasteboard::types().value_or(std::vector<PasteboardType>{})) {
       std::optional<Data> bytes = board.Pasteboard::dataForType(type);
@@ -378,7 +426,9 @@ struct SystemPasteboard::Impl {
       }
       if (type == PasteboardType::string()) addLegacyTextOffers(*shared, offers);
     }
-    published = serving->own(std::move(offers));
+    const std::optional<bool> taken = serving->own(std::move(offers), timeLeft(deadline));
+    std::lock_guard lock(stateMutex);
+    published = taken.value_or(published);
   }
 
   // ICCCM's older text targets, which some programs ask for alone: STRING
@@ -397,21 +447,30 @@ struct SystemPasteboard::Impl {
 
   // Whether another client has taken the clipboard since the model was
   // last served: then the model is data that client replaced, and neither
-  // reads nor a later write may serve it again. Under `serveMutex`.
+  // reads nor a later write may serve it again. In the turn, or under
+  // `stateMutex`.
   bool modelReplaced() const {
     return published && server && server->isConnected() && server->displayName() == currentDisplay() &&
            !server->owns();
   }
 
-  // Gives the selection up; a server for a display no longer named is
-  // closed instead.
-  void withdraw() {
-    published = false;
+  // Whether the server, asked now, answers that another client has taken
+  // the selection it served; a server that does not answer by `deadline`
+  // has told of no take. In the turn.
+  bool takenSinceServed(Clock::time_point deadline) const {
+    return published && server && server->isConnected() &&
+           server->confirmOwnership(timeLeft(deadline)) == std::optional<bool>(false);
+  }
+
+  // Gives the selection up, waiting for the server until `deadline`; a
+  // server for a display no longer named is closed instead. In the turn.
+  void withdraw(Clock::time_point deadline) {
+    setPublished(false);
     if (!server) return;
     if (server->displayName() == currentDisplay()) {
-      server->release();
+      server->release(timeLeft(deadline));
     } else {
-      server.reset();
+      closeServer(deadline);
     }
   }
 
@@ -419,7 +478,7 @@ struct SystemPasteboard::Impl {
   // now, else 0: the selection owner that means the in-memory model is what
   // the desktop sees.
   unsigned long ownWindow() const {
-    std::lock_guard lock(serveMutex);
+    std::lock_guard lock(stateMutex);
     // A server that lost its connection no longer has its window, whose id
     // the X server may have handed to another client since.
     if (server && server->isConnected() && server->displayName() == currentDisplay()) return server->window();
@@ -446,15 +505,17 @@ struct SystemPasteboard::Impl {
     if (onlyType != nullptr) wait->onlyType = *onlyType;
     wait->ownWindow = ownWindow();
     wait->silent = silent;
-    // A server that leaves an answer waiting gives no data.
-    if (!reads.run([wait](AnswerClock& clock) { wait->run(clock); }, answerLimit)) return Snapshot{};
+    // A server that leaves an answer waiting gives no data. The read bounds
+    // each answer itself: its verdict (a silent owner) comes first.
+    const auto readLimit = answerLimit + answerLimit / 4 + std::chrono::milliseconds(50);
+    if (!reads.run([wait](AnswerClock& clock) { wait->run(clock); }, readLimit)) return Snapshot{};
     switch (wait->found) {
       case ClipboardRead::Found::noDisplay:
         return std::nullopt;
       case ClipboardRead::Found::noOwner: {
         // Nobody serves the clipboard: the model answers, unless another
         // client had replaced it before it went.
-        std::lock_guard lock(serveMutex);
+        std::lock_guard lock(stateMutex);
         if (modelReplaced()) return Snapshot{};
         return std::nullopt;
       }
@@ -479,6 +540,37 @@ struct SystemPasteboard::Impl {
     return std::nullopt;
   }
 };
+
+namespace {
+
+// The serving turn of a write or a clear, waited for until `deadline`.
+class ServingTurn {
+ public:
+  ServingTurn(SystemPasteboard::Impl& impl, std::chrono::steady_clock::time_point deadline) : impl_(impl) {
+    std::unique_lock lock(impl_.turnMutex);
+    taken_ = impl_.turnFree.wait_until(lock, deadline, [&] { return !impl_.turnTaken; });
+    if (taken_) impl_.turnTaken = true;
+  }
+  ~ServingTurn() {
+    if (!taken_) return;
+    {
+      std::lock_guard lock(impl_.turnMutex);
+      impl_.turnTaken = false;
+    }
+    impl_.turnFree.notify_one();
+  }
+  ServingTurn(const ServingTurn&) = delete;
+  ServingTurn& operator=(const ServingTurn&) = delete;
+
+  // False when another write or clear still held it at the deadline.
+  explicit operator bool() const { return taken_; }
+
+ private:
+  SystemPasteboard::Impl& impl_;
+  bool taken_ = false;
+};
+
+}  // namespace
 
 SystemPasteboard::SystemPasteboard(std::string displayName, std::chrono::milliseconds answerLimit)
     : impl_(std::make_unique<Impl>()) {
@@ -572,28 +664,37 @@ std::optional<std::vector<PasteboardObject>> SystemPasteboard::readObjectsForCla
   return out;
 }
 
+// A write or a clear that another one, waiting for a server that stopped
+// answering, holds back until its deadline changes only the in-memory
+// model: it could not have reached that server either.
 void SystemPasteboard::clearContents() {
-  std::lock_guard lock(impl_->serveMutex);
+  const auto deadline = deadlineAfter(kWriteLimit);
+  const ServingTurn turn(*impl_, deadline);
   Pasteboard::clearContents();
-  impl_->withdraw();
+  if (turn) impl_->withdraw(deadline);
 }
 
 void SystemPasteboard::writeItems(std::vector<PasteboardItem> items) {
-  std::lock_guard lock(impl_->serveMutex);
+  // One limit for the whole write, the wait for its turn included: each
+  // step waits for the server only what is left of it.
+  const auto deadline = deadlineAfter(kWriteLimit);
+  const ServingTurn turn(*impl_, deadline);
+  if (!turn) {
+    Pasteboard::writeItems(std::move(items));
+    return;
+  }
   // Writing appends to what this process copied; once another client has
   // taken the clipboard, that is no longer the clipboard's contents, so the
   // write starts from empty (as after `clearContents`). The server is asked
-  // now, so a take it has not yet heard of counts too.
-  if (impl_->modelReplaced() || (impl_->published && impl_->server && impl_->server->isConnected() &&
-                                  !impl_->server->confirmOwnership())) {
-    Pasteboard::clearContents();
-  }
+  // now, so a take it has not yet heard of counts too; a server that does
+  // not answer has told of none, and the copy stays.
+  if (impl_->modelReplaced() || impl_->takenSinceServed(deadline)) Pasteboard::clearContents();
   Pasteboard::writeItems(std::move(items));
-  impl_->publish(*this);
+  impl_->publish(*this, deadline);
 }
 
 bool SystemPasteboard::ownsDesktopClipboard() const {
-  std::lock_guard lock(impl_->serveMutex);
+  std::lock_guard lock(impl_->stateMutex);
   return impl_->server && impl_->server->owns() && impl_->server->displayName() == impl_->currentDisplay();
 }
 

@@ -29,7 +29,13 @@
 // manager when one runs (at most about 2 s). A child forked from a process
 // that serves the clipboard keeps a copy of the model but not the serving:
 // its reads ask the owner (the parent, until the child writes), and its
-// first write takes the clipboard on a connection of its own.
+// first write takes the clipboard on a connection of its own. A child
+// forked while another thread of the parent was connecting to an X server
+// cannot connect to any (libX11's lock may be held in it; a fork waits at
+// most 0.2 s for connections under way): there the pasteboard is the
+// in-memory model, as without a display, and standard error says so once
+// ("X connections are unavailable in this process: it was forked while
+// another thread was connecting to an X server").
 //
 // What the desktop's clipboard answers:
 // - types: the owner's `TARGETS`, mapped to the library's identifiers:
@@ -54,10 +60,22 @@
 // The X server's own answers are waited for the same way: a read runs on a
 // thread of its own, so a server that stops answering (a stopped process, a
 // network gone quiet) holds that thread and the caller gets no data after
-// about `answerLimit`; until that server answers the waiting read, every
-// read gives no data at once. A write waits at most 5 s for each step on
-// the server (opening the connection, taking the selection); one that was
-// not answered stays in the in-memory model. Data beyond 64 MiB for one type is refused (no data). Thread-safe.
+// about `answerLimit`, whatever other threads do (a write waiting for the same
+// server included); until that server answers the waiting read, every read
+// gives no data at once. A write, or `clearContents`, waits at most 5 s in all
+// (for another write under way, opening the connection, asking whether the
+// clipboard is still ours, taking it). A write the server has not answered by
+// then stays in the in-memory model beside what was copied before (a take
+// already asked of the server goes ahead once it answers): only another
+// client's take replaces what this process copied, never a question left
+// unanswered. Connecting waits for more than that server: libX11 holds a
+// process-wide lock while it connects, so while a connection of this process
+// to a server that does not answer is being made (a read, a write, the kit's
+// screens, the key-grab probe, a hot-key service), reads on every display, one
+// that answers included, give no data after `answerLimit`, and a write that
+// must first connect stays in the in-memory model after 5 s, until that server
+// answers or goes away.
+// Data beyond 64 MiB for one type is refused (no data). Thread-safe.
 #pragma once
 
 #include <chrono>

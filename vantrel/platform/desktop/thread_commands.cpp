@@ -1,12 +1,15 @@
 #include "vantrel/platform/desktop/internal/thread_commands.h"
 
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "vantrel/core/console.h"
+#include "vantrel/core/describe.h"
 #include "vantrel/core/error.h"
 #include "vantrel/platform/posix/write_all.h"
 
@@ -24,6 +27,10 @@ void reportUncaughtOnThread(const std::exception_ptr& error, std::string_view wh
     } catch (const std::exception& e) {
       line.append(": ").append(errorDescription(e));
     } catch (...) {
+      // Not a std::exception: the C++ ABI still knows the thrown type.
+      if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+        line.append(": a thrown value of type ").append(core_internal::demangledName(*type));
+      }
     }
     consolePrintError(line);
   } catch (...) {

@@ -1,10 +1,20 @@
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
 #if VANTREL_WITH_X11
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include <X11/Xlib.h>
+
+#include "vantrel/core/console.h"
+#include "vantrel/core/deadline.h"
+#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/no_destructor.h"
 #endif
 
 namespace vantrel::desktop_internal {
@@ -61,13 +71,114 @@ void installErrorHandlersOnce() {
   });
 }
 
+// Opens and forks. libX11 holds its process-wide lock while it connects (and
+// while it sets its handlers); a fork copies the lock as it is, and a child
+// that got it held would wait for it in its first connection forever. So
+// the opens under way are counted, the count tagged with the fork
+// generation of the process that keeps it: a child finds its parent's count
+// as it was at the fork (fork, _Fork or a raw clone alike), and knows
+// whether an open was under way. A fork() also waits a short while for them
+// (its preparation handler), holding new ones back, so that its child can
+// connect.
+constexpr int kCountBits = 16;
+constexpr std::uint64_t kCountMask = (std::uint64_t{1} << kCountBits) - 1;
+
+struct ForkGate {
+  std::atomic<std::uint64_t> opens{0};      // generation << kCountBits | opens under way
+  std::atomic<std::uint64_t> forkingIn{0};  // the generation of a process whose fork waits for them; 0: none
+  std::atomic<bool> unusable{false};        // an open was under way at a fork that made this process (or its parent)
+  std::atomic<std::uint64_t> reportedIn{0};  // the generation of a process that has said so
+};
+
+ForkGate& forkGate() {
+  // Never destroyed: opens run on the library's threads until exit.
+  static NoDestructor<ForkGate> gate;
+  return *gate;
+}
+
+// This process's opens under way (a count copied from the parent is none).
+std::uint64_t opensUnderWay(std::uint64_t generation) {
+  const std::uint64_t seen = forkGate().opens.load();
+  return (seen >> kCountBits) == generation ? (seen & kCountMask) : 0;
+}
+
+// The fork waits a short while for the opens under way; it cannot wait
+// longer, as one may wait for a server that never answers.
+void beforeFork() {
+  ForkGate& gate = forkGate();
+  const std::uint64_t generation = forkGeneration();
+  gate.forkingIn = generation;
+  const auto deadline = deadlineAfter(kForkWaitForOpens);
+  while (opensUnderWay(generation) > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void afterForkInParent() { forkGate().forkingIn = 0; }
+
+void endOpen() { forkGate().opens.fetch_sub(1); }
+
+// Counts an open, once no fork of this process waits for the opens under
+// way (or a little over that wait has passed: the count stays exact, and
+// such a fork's child finds this one); false, counting nothing, in a child
+// forked while one was under way.
+bool startOpen() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { ::pthread_atfork(beforeFork, afterForkInParent, nullptr); });
+  ForkGate& gate = forkGate();
+  const std::uint64_t generation = forkGeneration();
+  const auto patience = deadlineAfter(2 * kForkWaitForOpens);
+  for (;;) {
+    if (gate.unusable) return false;
+    std::uint64_t seen = gate.opens.load();
+    std::uint64_t next = 0;
+    do {
+      if ((seen >> kCountBits) == generation) {
+        next = seen + 1;
+      } else {
+        // The process's first open: the count found is its parent's at the fork.
+        if ((seen & kCountMask) != 0) gate.unusable = true;
+        next = (generation << kCountBits) | 1;
+      }
+    } while (!gate.opens.compare_exchange_weak(seen, next));
+    if (gate.unusable) {
+      endOpen();
+      return false;
+    }
+    if (gate.forkingIn.load() != generation || std::chrono::steady_clock::now() >= patience) return true;
+    endOpen();
+    while (gate.forkingIn.load() == generation && std::chrono::steady_clock::now() < patience) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
 }  // namespace
+
+X11ProcessLockUse::X11ProcessLockUse() : counted_(startOpen()) {}
+
+X11ProcessLockUse::~X11ProcessLockUse() {
+  if (counted_) endOpen();
+}
+
+bool X11ProcessLockUse::allowed() const {
+  if (counted_) return true;
+  const std::uint64_t generation = forkGeneration();
+  if (forkGate().reportedIn.exchange(generation) != generation) {
+    consolePrintError(
+        "X connections are unavailable in this process: it was forked while another thread was connecting to an X "
+        "server");
+  }
+  return false;
+}
 
 X11Connection::X11Connection(const std::string& displayName) : state_(std::make_unique<State>()) {
   if (displayName.empty()) {
     const char* env = std::getenv("DISPLAY");
     if (env == nullptr || *env == '\0') return;
   }
+  const X11ProcessLockUse opening;
+  if (!opening.allowed()) return;
   Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (display == nullptr) return;
   installErrorHandlersOnce();
@@ -80,7 +191,10 @@ X11Connection::X11Connection(const std::string& displayName) : state_(std::make_
 X11Connection::~X11Connection() {
   if (state_->display == nullptr) return;
   // Closing flushes what is still queued; errors it meets are still ours.
-  XCloseDisplay(state_->display);
+  // It takes libX11's process-wide lock too (extensions let go of the
+  // display). A connection never opened in a child that refuses opens is
+  // never closed there either.
+  if (const X11ProcessLockUse closing; closing.allowed()) XCloseDisplay(state_->display);
   for (State** link = &tConnections; *link != nullptr; link = &(*link)->next) {
     if (*link == state_.get()) {
       *link = state_->next;
@@ -90,6 +204,12 @@ X11Connection::~X11Connection() {
 }
 
 #else
+
+X11ProcessLockUse::X11ProcessLockUse() : counted_(false) {}
+
+X11ProcessLockUse::~X11ProcessLockUse() = default;
+
+bool X11ProcessLockUse::allowed() const { return true; }
 
 X11Connection::X11Connection(const std::string&) : state_(std::make_unique<State>()) {}
 

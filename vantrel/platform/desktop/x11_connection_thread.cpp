@@ -1,7 +1,5 @@
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "vantrel/core/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
@@ -24,9 +23,7 @@ namespace vantrel::desktop_internal {
 
 X11ConnectionThread::~X11ConnectionThread() { stop(); }
 
-bool X11ConnectionThread::inStartingProcess() const {
-  return startedIn_ != 0 && startedIn_ == static_cast<long>(::getpid());
-}
+bool X11ConnectionThread::inStartingProcess() const { return started_ && startedIn_ == forkGeneration(); }
 
 void X11ConnectionThread::reportThrow(std::string_view what) const noexcept {
   reportUncaughtOnThread(std::current_exception(), what, where_);
@@ -48,7 +45,7 @@ void X11ConnectionThread::abandonForkedCopy() {
   if (connection_) abandoned->connections.push_back(std::move(connection_));
 }
 
-void X11ConnectionThread::stop() {
+void X11ConnectionThread::stop(std::optional<std::chrono::milliseconds> limit) {
   if (!inStartingProcess()) {
     // A forked child (or a thread never started): the mutexes may have been
     // held by the parent's threads at the fork, so none is touched.
@@ -59,7 +56,8 @@ void X11ConnectionThread::stop() {
   if (!thread_.joinable()) return;
   if (onThread()) {
     thread_.detach();  // a hook released the last owner: the loop ends on its own
-  } else if (limit_ && !commands_.waitUntilFinished(*limit_)) {
+  } else if (const auto wait = limit_ && limit ? std::min(*limit_, *limit) : limit_;
+             wait && !commands_.waitUntilFinished(*wait)) {
     // Held by a server that does not answer: `keepAlive` owns this object,
     // so the thread may end whenever it can.
     thread_.detach();
@@ -157,7 +155,8 @@ bool X11ConnectionThread::start(const std::string& displayName, Hooks hooks, std
   limit_ = limit;
   hooks_ = std::move(hooks);
   where_ = "the X thread of \"" + (displayName.empty() ? std::string("$DISPLAY") : displayName) + "\"";
-  startedIn_ = static_cast<long>(::getpid());
+  startedIn_ = forkGeneration();
+  started_ = true;
   std::promise<bool> opened;
   std::future<bool> isOpen = opened.get_future();
   thread_ = std::thread([this, displayName, keepAlive = std::move(keepAlive), opened = std::move(opened)]() mutable {

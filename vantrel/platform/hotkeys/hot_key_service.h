@@ -26,7 +26,10 @@
 // display. Failures are statuses, never exceptions. Every member may be
 // called from any thread; handlers run on the thread that delivers the
 // press (the caller of an in-process injection, the X11 event thread) and
-// must not block it for long.
+// must not block it for long. A handler that throws keeps no other handler
+// from the event: the X11 service reports the throw on standard error, the
+// in-process one hands the first throw to the caller of its injection once
+// every handler has run.
 #pragma once
 
 #include <cstdint>
@@ -113,7 +116,10 @@ class HotKeyService {
 // The service of this process: the one given to
 // `setApplicationHotKeyService`, else, chosen on first use, an
 // `X11HotKeyService` on $DISPLAY when that display can be opened, else an
-// `InProcessHotKeyService`. Thread-safe.
+// `InProcessHotKeyService`. The choice waits at most 5 s for the display,
+// also while another X server holds back this process's new connections
+// (see x11_hot_key_service.h); a display that did not open in that time
+// leaves the in-process service chosen. Thread-safe.
 [[nodiscard]] std::shared_ptr<HotKeyService> applicationHotKeyService();
 
 // Chooses the service `applicationHotKeyService` answers from now on (a

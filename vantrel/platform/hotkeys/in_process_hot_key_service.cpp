@@ -1,6 +1,7 @@
 #include "vantrel/platform/hotkeys/in_process_hot_key_service.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace vantrel::hotkeys {
@@ -88,7 +89,17 @@ void InProcessHotKeyService::deliver(const HotKeyEvent& event) {
       if (h.type.eventClass == event.eventClass && h.type.eventKind == event.eventKind) targets.push_back(h.handler);
     }
   }
-  for (const auto& handler : targets) (*handler)(event);
+  // A throw keeps no later handler from the event; the first one reaches
+  // the caller once they have all run.
+  std::exception_ptr firstThrow;
+  for (const auto& handler : targets) {
+    try {
+      (*handler)(event);
+    } catch (...) {
+      if (!firstThrow) firstThrow = std::current_exception();
+    }
+  }
+  if (firstThrow) std::rethrow_exception(firstThrow);
 }
 
 void InProcessHotKeyService::setRefusesRegistrations(bool refuses) {

@@ -15,7 +15,9 @@
 // (0x1B00); registering one that is already registered answers
 // `alreadyRegistered`, as the system's service does. Handlers are called on
 // the thread that calls `press` or `deliver`, outside the service's lock, so
-// they may call the service. Thread-safe.
+// they may call the service. Every handler gets the event, also after one
+// threw: then the first throw leaves `press` / `deliver` once they have all
+// run (a later one is dropped). Thread-safe.
 #pragma once
 
 #include <cstddef>

@@ -10,9 +10,11 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "vantrel/core/console.h"
 #include "vantrel/platform/desktop/internal/own_key_grabs.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
@@ -182,7 +184,15 @@ struct X11HotKeyService::Impl {
         if (h.type == kHotKeyPressedEventType) targets.push_back(h.handler);
       }
     }
-    for (const auto& handler : targets) (*handler)(pressed);
+    // Every handler gets the press: one that throws is reported on its own
+    // and the ones after it still run.
+    for (const auto& handler : targets) {
+      try {
+        (*handler)(pressed);
+      } catch (...) {
+        thread.reportThrow("an event handler");
+      }
+    }
   }
 
   // On the event thread, so that only it talks to the connection.
@@ -208,6 +218,12 @@ struct X11HotKeyService::Impl {
   }
 
   void close(bool lost) {
+    // The thread ends without a caller to tell: a server that went away, or
+    // dropped its clients as it started over, is reported here.
+    if (lost) {
+      consolePrintError(std::string("The hot-key service lost its connection to the X display \"") +
+                        DisplayString(display) + "\": its hot keys no longer work");
+    }
     for (const Grab& g : grabs) forgetOwnKeyGrab(display, g.keycode, g.modifiers);
     if (!lost) {
       for (const Grab& g : grabs) ungrab(g);

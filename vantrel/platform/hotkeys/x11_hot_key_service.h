@@ -17,17 +17,30 @@
 // Threads: the service owns one connection and one event thread, the only
 // thread that talks to the display; registrations are carried out on it
 // while the caller waits, and handlers are called on it (one that throws is
-// reported on standard error, and later presses still arrive). If the display
-// goes away the thread ends and every later call answers `unavailable`, as
-// it does in a child forked since (the thread is the parent's). Destroying
-// the service releases its grabs and closes the connection.
+// reported on standard error, and the other handlers and later presses
+// still get theirs). If the display goes away (the server ends, or drops
+// its clients as it starts over) the thread ends, which is reported on
+// standard error ("The hot-key service lost its connection to the X display
+// \":0\": its hot keys no longer work"), and every later call answers
+// `unavailable` (the grabs went with the connection, and the service does
+// not connect again), as it does in a child forked since (the thread is the
+// parent's). Destroying the service releases its grabs and closes the
+// connection.
 //
 // An X server that stops answering holds the event thread, never a caller:
 // opening, each registration and the destruction wait at most 5 s for it.
 // A registration that has not answered by then answers `unavailable` and
 // does not take effect (a grab made meanwhile is given back); an
 // unregistration that answers `unavailable` that way may still release the
-// key. Thread-safe.
+// key. Opening also waits for the process's other connections: libX11
+// holds a process-wide lock while it connects, so while a connection of
+// this process to a server that does not answer is being made (the
+// clipboard, the kit's screens and active window, the key-grab probe,
+// another service), opening a service on any display, one that answers
+// included, gives nullptr after 5 s. In a child forked while another
+// thread was connecting to an X server (libX11's lock may be held there),
+// opening gives nullptr at once, and standard error says why, once.
+// Thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,10 @@
 // 0x1000, option/Alt 0x800, shift 0x200, command/Super 0x100). Each probe
 // opens its own connection to $DISPLAY (or `displayName`) and leaves no
 // grab behind. A combination the process's hot-key service holds is its
-// own (`heldByThisProcess`), not another client's. Thread-safe.
+// own (`heldByThisProcess`), not another client's. A server that stops
+// answering holds a thread of its own, not the caller: after 5 s the probe
+// answers `unavailable`, and so does every probe (whatever the display)
+// until that server answers the waiting one. Thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -27,18 +27,20 @@
 //   auto server = SelectionServer::open(":0");
 //   server->own({{"UTF8_STRING", bytes}});   // other programs paste `bytes`
 //
-// Calls wait for the thread at most `Limits::commandLimit`. Destroying the
-// server gives up the selection and ends the thread. If the display goes
-// away the thread ends and `isConnected()` turns false. In a child forked
-// from the process that opened it the server is not connected and owns
-// nothing: its calls answer false at once, and destroying it leaves the
-// parent's thread and connection alone; the child opens a server of its
-// own. Thread-safe.
+// Calls wait for the thread at most `Limits::commandLimit`, or the limit
+// they are given; a command left waiting still runs once the server
+// answers. Destroying the server gives up the selection and ends the
+// thread. If the display goes away the thread ends and `isConnected()`
+// turns false. In a child forked from the process that opened it the
+// server is not connected and owns nothing: its calls answer false at
+// once, and destroying it leaves the parent's thread and connection alone;
+// the child opens a server of its own. Thread-safe.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +85,12 @@ class SelectionServer {
     std::chrono::milliseconds handOverLimit = std::chrono::seconds(2);
   };
 
-  // Connects to `displayName` (not empty); nullptr when it does not open,
-  // or in a build without X11.
-  [[nodiscard]] static std::unique_ptr<SelectionServer> open(const std::string& displayName, Limits limits);
+  // Connects to `displayName` (not empty); nullptr when it does not open
+  // within `openLimit` (by default `Limits::commandLimit`, which also bounds
+  // the destruction's wait), or in a build without X11.
+  [[nodiscard]] static std::unique_ptr<SelectionServer> open(
+      const std::string& displayName, Limits limits,
+      std::optional<std::chrono::milliseconds> openLimit = std::nullopt);
   [[nodiscard]] static std::unique_ptr<SelectionServer> open(const std::string& displayName) {
     return open(displayName, Limits{});
   }
@@ -97,8 +102,14 @@ class SelectionServer {
   // Takes the selection and serves `offers` (each target once, the first
   // wins); false when the server did not hand it over or the display is gone.
   bool own(std::vector<SelectionOffer> offers);
+  // The same, waiting at most `limit`: nullopt when the server has not
+  // answered by then (the take still happens once it does).
+  std::optional<bool> own(std::vector<SelectionOffer> offers, std::chrono::milliseconds limit);
   // Gives the selection up when it is still ours; drops the offers.
-  void release();
+  void release(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+  // Ends the thread as the destructor does, waiting for it at most `limit`
+  // (the thread may go on ending on its own); the destructor then waits no more.
+  void close(std::chrono::milliseconds limit);
   // Asks the clipboard manager to keep what is served, and waits for its
   // answer at most `Limits::handOverLimit` (after the command limit for the
   // thread); true when it said it did. False at once when the selection is
@@ -109,8 +120,9 @@ class SelectionServer {
   [[nodiscard]] bool owns() const;
   // Whether the selection is still ours, asked of the X server now (a take
   // by another client whose SelectionClear is still on its way counts);
-  // false when the server cannot tell.
-  bool confirmOwnership();
+  // nullopt when the server cannot tell: it did not answer within `limit`,
+  // or the display is gone. An unanswered question is not a take.
+  std::optional<bool> confirmOwnership(std::chrono::milliseconds limit);
   // The window that owns the selection when it is ours (an X window id).
   [[nodiscard]] unsigned long window() const;
   [[nodiscard]] const std::string& displayName() const;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,12 +29,16 @@
 
 #include "vantrel/api.h"
 
-namespace vantrel VANTREL_API {
-namespace desktop_internal {
-
 // How long the library waits for one answer of an X server where no other
 // limit is given (hot keys, screens, the active window, key-grab probes).
+// Outside the exported namespace block below: an inline variable there
+// would be exported by every library that uses it.
+namespace vantrel::desktop_internal {
 inline constexpr std::chrono::milliseconds kServerAnswerLimit{5000};
+}  // namespace vantrel::desktop_internal
+
+namespace vantrel VANTREL_API {
+namespace desktop_internal {
 
 // Told of each answer the work got, so that the caller waits for the next
 // one at most the limit.
@@ -54,6 +59,8 @@ class ServerCalls {
   // True when `work` returned in time (or threw: the throw is reported);
   // false when the server left an answer waiting longer than `limit`, when
   // an earlier call still waits for it, or when no thread could start.
+  // Work that bounds each answer itself, and whose verdict should come
+  // first, passes a `limit` a little longer than its own.
   bool run(std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit);
 
   // `work()`'s result, or nullopt when `run` would answer false. The limit
@@ -71,7 +78,7 @@ class ServerCalls {
  private:
   std::mutex mutex_;
   std::shared_ptr<Call> unanswered_;  // a call the caller stopped waiting for
-  long process_ = 0;                  // the process it was left in
+  std::uint64_t generation_ = 0;      // the fork generation it was left in
 };
 
 }  // namespace desktop_internal

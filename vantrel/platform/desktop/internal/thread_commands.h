@@ -9,8 +9,9 @@
 //
 // Nothing a command throws leaves the thread, which would end the process:
 // it is reported on standard error ("Uncaught exception in a command on the
-// X thread of \":0\": <description>"), the command's caller is answered
-// false, and the thread goes on serving.
+// X thread of \":0\": <description>", or "...: a thrown value of type int"
+// for what is no std::exception), the command's caller is answered false,
+// and the thread goes on serving.
 #pragma once
 
 #include <chrono>
@@ -25,12 +26,17 @@
 
 #include "vantrel/api.h"
 
+// The desktop module's own (hidden: outside the exported namespace block
+// below, since no other module calls it). Reports `error`, thrown by `what`
+// ("a command") on `where` ("the X thread of \":0\""), on standard error:
+// the exception's description, else the thrown type's name ("a thrown
+// value of type int"); never throws.
+namespace vantrel::desktop_internal {
+void reportUncaughtOnThread(const std::exception_ptr& error, std::string_view what, std::string_view where) noexcept;
+}  // namespace vantrel::desktop_internal
+
 namespace vantrel VANTREL_API {
 namespace desktop_internal {
-
-// Reports `error`, thrown by `what` ("a command") on `where` ("the X thread
-// of \":0\""), on standard error; never throws.
-void reportUncaughtOnThread(const std::exception_ptr& error, std::string_view what, std::string_view where) noexcept;
 
 class ThreadCommands {
  public:

@@ -22,8 +22,22 @@
 // are matched against the connections of the thread that meets them. Without
 // X11 in the build (`VANTREL_X11=OFF`) nothing opens. X11's headers stay out
 // of this one: `display()` is Xlib's `Display*`.
+//
+// Every connection the library opens is opened here. libX11 holds a
+// process-wide lock while it connects, up to the server's first answer: a
+// server that does not answer holds back every other connection of the
+// process, to any display, until it answers or goes away. A child forked
+// while another thread holds that lock inherits it held and could never
+// connect, so `fork` waits for the opens under way (at most
+// `kForkWaitForOpens`, holding new ones back meanwhile; `_Fork` and a raw
+// clone run no fork handler, and wait for nothing). A child forked while
+// one was still under way opens nothing: every connection there answers
+// not open at once, and the first says so on standard error, once ("X
+// connections are unavailable in this process: it was forked while
+// another thread was connecting to an X server").
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -31,13 +45,40 @@
 
 struct _XDisplay;
 
+// Outside the exported namespace block below: an inline variable there
+// would be exported by every library that uses it.
+namespace vantrel::desktop_internal {
+// How long a fork waits for the connections being opened to be open.
+inline constexpr std::chrono::milliseconds kForkWaitForOpens{200};
+}  // namespace vantrel::desktop_internal
+
 namespace vantrel VANTREL_API {
 namespace desktop_internal {
+
+// A call that takes libX11's process-wide lock (an open, a close, an
+// extension's first query on a display, such as RandR's), counted from
+// its start to its end so that a fork waits for it, and a child forked
+// meanwhile knows. `allowed()` is false in a child forked while one was
+// under way: the call must not be made (it says so once on standard
+// error).
+class X11ProcessLockUse {
+ public:
+  X11ProcessLockUse();
+  ~X11ProcessLockUse();
+  X11ProcessLockUse(const X11ProcessLockUse&) = delete;
+  X11ProcessLockUse& operator=(const X11ProcessLockUse&) = delete;
+
+  [[nodiscard]] bool allowed() const;
+
+ private:
+  bool counted_;
+};
 
 class X11Connection {
  public:
   // Opens `displayName`; an empty name means $DISPLAY, and no connection
-  // when $DISPLAY is unset or empty (never a guessed display).
+  // when $DISPLAY is unset or empty (never a guessed display), nor in a
+  // child forked while another connection was being opened.
   explicit X11Connection(const std::string& displayName);
   // Closes the display (its last errors are still ours).
   ~X11Connection();

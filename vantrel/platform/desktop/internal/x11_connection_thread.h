@@ -14,7 +14,8 @@
 //
 // Nothing a command or a hook throws leaves the thread: it is reported on
 // standard error ("Uncaught exception in a command on the X thread of
-// \":0\": <description>"), the command's caller is answered false, and the
+// \":0\": <description>", or "...: a thrown value of type int" for what is
+// no std::exception), the command's caller is answered false, and the
 // thread goes on serving.
 //
 // A forked child has a copy of the object but not its thread, and shares the
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,8 +88,8 @@ class X11ConnectionThread {
   // it at once. In a forked child: false at once.
   bool run(std::function<void()> work, std::optional<std::chrono::milliseconds> limit = std::nullopt);
   // Asks the thread to end and waits for it (see the destructor and
-  // `start`'s limit).
-  void stop();
+  // `start`'s limit; a shorter `limit` for this call when `start` had one).
+  void stop(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
   // False once the thread has ended or the server went away, and in a
   // process other than the one that started it. Any thread.
@@ -106,18 +108,20 @@ class X11ConnectionThread {
   // Waits for input on the connection or for a command, at most until
   // `deadline` (none: no limit); false once it has passed.
   bool waitForInput(std::optional<Clock::time_point> deadline);
+  // In a catch block on the thread: reports the exception in flight, thrown
+  // by `what` ("an event handler"), in the words above, and nothing leaves.
+  void reportThrow(std::string_view what) const noexcept;
 
  private:
   void loop();
-  // Reports the exception in flight, thrown by `what` on the thread.
-  void reportThrow(std::string_view what) const noexcept;
   // A forked child's copy: lets go of the thread and the connection, which
   // are the parent's, without joining or closing them.
   void abandonForkedCopy();
 
   ThreadCommands commands_;
   std::string where_;  // "the X thread of \":0\"", for reports
-  long startedIn_ = 0;  // the process id that started the thread
+  bool started_ = false;
+  std::uint64_t startedIn_ = 0;  // the fork generation that started the thread
   std::optional<std::chrono::milliseconds> limit_;  // see `start`
   std::thread thread_;
   std::atomic<std::thread::id> threadId_{};

@@ -17,6 +17,7 @@ namespace vantrel::kit_internal {
 namespace {
 
 using desktop_internal::X11Connection;
+using desktop_internal::X11ProcessLockUse;
 
 // Errors on the kit's own connection answer its requests (a window that is
 // gone, an area outside the root): the question fails, as it does when the
@@ -50,7 +51,9 @@ std::vector<X11Area> monitorAreas(X11Connection& c) {
   std::vector<X11Area> areas;
   int eventBase = 0;
   int errorBase = 0;
-  if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+  bool randr = false;
+  if (const X11ProcessLockUse query; query.allowed()) randr = XRRQueryExtension(display, &eventBase, &errorBase);
+  if (randr) {
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
     if (monitors != nullptr) {

@@ -1,0 +1,73 @@
+// Callers on several threads while the service's X server goes away: the
+// end of the service's thread is reported, and every caller is answered.
+#include "vantrel/platform/hotkeys/x11_hot_key_service.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vantrel/core/console.h"
+#include "xvfb_support.h"  // last: the X headers define None, Bool, Status...
+
+namespace vantrel {
+namespace {
+
+using hotkeys::EventHotKeyRef;
+using hotkeys::HotKeyStatus;
+using hotkeys::X11HotKeyService;
+using testing::KeyInjector;
+using testing::runMainLoopUntil;
+
+constexpr std::int64_t kKeyK = 40;  // the K key
+constexpr std::int64_t kKeyJ = 38;  // the J key
+
+// A server that ends, or that drops its clients as it starts over (a
+// hangup, here while stopped with callers waiting), ends the service's
+// thread: that was silent, and later calls answered `unavailable` with
+// nothing said.
+TEST(X11HotKeyServiceConcurrency, ALostDisplayIsReportedAndAnswersEveryCaller) {
+  struct Case {
+    const char* name;
+    bool startsOver;  // else the server ends
+  };
+  const Case cases[] = {{"the server ends", false}, {"the server starts over while stopped", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VANTREL_REQUIRE_XVFB(server);
+    auto service = X11HotKeyService::open(server->displayName());
+    ASSERT_TRUE(service);
+    EventHotKeyRef ref;
+    ASSERT_EQ(service->registerEventHotKey(kKeyK, 0x1000, {1, 1}, ref), HotKeyStatus::success);
+    ConsoleCapture capture;
+    if (c.startsOver) {
+      server->pause();
+      std::vector<std::thread> callers;
+      for (std::uint32_t i = 0; i < 5; ++i) {
+        callers.emplace_back([&service, i] {
+          EventHotKeyRef other;
+          (void)service->registerEventHotKey(i, 0x1000, {2, i}, other);  // A, S, D, F, H
+        });
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      server->hangUp();
+      for (std::thread& caller : callers) caller.join();
+    } else {
+      server->stop();
+    }
+    ASSERT_TRUE(runMainLoopUntil([&] { return !service->isConnected(); }));
+    EXPECT_EQ(service->registerEventHotKey(kKeyJ, 0x1000, {1, 2}, ref), HotKeyStatus::unavailable);
+    EXPECT_EQ(service->unregisterEventHotKey(ref), HotKeyStatus::unavailable);
+    EXPECT_EQ(capture.standardError(), "The hot-key service lost its connection to the X display \"" +
+                                           server->displayName() + "\": its hot keys no longer work\n");
+    // A server that started over serves the next client.
+    if (c.startsOver) {
+      EXPECT_TRUE(KeyInjector(server->displayName()).ok());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
