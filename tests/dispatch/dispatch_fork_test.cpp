@@ -34,30 +34,6 @@ using std::chrono::milliseconds;
 
 constexpr const char* kAloneVariable = "VANTREL_DISPATCH_FORK_ALONE";
 
-// Runs `test` again in a program of its own (one thread, nothing left by
-// other cases), where `kAloneVariable` is set, and expects it to pass.
-void expectPassesAlone(const std::string& test) {
-  const std::string output =
-      (std::filesystem::temp_directory_path() / ("vantrel-dispatch-fork-" + std::to_string(::getpid()))).string();
-  const pid_t pid = testing::spawnThisProgram(test, std::string(kAloneVariable) + "=1", output);
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  pid_t ended = 0;
-  const auto start = Clock::now();
-  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - start < std::chrono::seconds(60)) {
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  if (ended == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  std::stringstream said;
-  said << std::ifstream(output).rdbuf();
-  std::filesystem::remove(output);
-  EXPECT_EQ(ended, pid) << "did not end within 60 s\n" << said.str();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said.str();
-}
-
 // Where the blocks of both processes say that they ran: one short line per
 // write, so lines never interleave.
 class Lines {
@@ -117,20 +93,6 @@ std::vector<std::string> saidInTheChild(std::vector<std::string> lines) {
   return lines;
 }
 
-int waitForChild(pid_t child) {
-  int status = 0;
-  const auto start = Clock::now();
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() - start > std::chrono::seconds(10)) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The child serves its main loop for `span` (and until its four blocks ran,
 // within 5 s), says "done" and ends without exit hooks.
 [[noreturn]] void childRunsItsLoop(const Lines& lines, pid_t parent, std::atomic<int>& ran, Clock::duration span) {
@@ -144,7 +106,7 @@ int waitForChild(pid_t child) {
 
 TEST(DispatchFork, AChildRunsItsOwnBlocksAndNoneOfItsParents) {
   if (std::getenv(kAloneVariable) == nullptr) {
-    expectPassesAlone("DispatchFork.AChildRunsItsOwnBlocksAndNoneOfItsParents");
+    testing::expectPassesAlone("DispatchFork.AChildRunsItsOwnBlocksAndNoneOfItsParents", kAloneVariable);
     return;
   }
   Lines lines;
@@ -191,7 +153,7 @@ TEST(DispatchFork, AChildRunsItsOwnBlocksAndNoneOfItsParents) {
     childRunsItsLoop(lines, parent, ran, milliseconds(400));
   }
   const std::vector<std::string> all = lines.until("done in the child", std::chrono::seconds(10));
-  EXPECT_EQ(waitForChild(child), 0);
+  EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(saidInTheChild(all), (std::vector<std::string>{
                                      "child's delayed block in the child",
                                      "child's global block in the child",
@@ -215,7 +177,7 @@ TEST(DispatchFork, AChildRunsItsOwnBlocksAndNoneOfItsParents) {
 // the parent's other timer never fires there.
 TEST(DispatchFork, AChildForkedInALoopHandlerGoesOnWithALoopOfItsOwn) {
   if (std::getenv(kAloneVariable) == nullptr) {
-    expectPassesAlone("DispatchFork.AChildForkedInALoopHandlerGoesOnWithALoopOfItsOwn");
+    testing::expectPassesAlone("DispatchFork.AChildForkedInALoopHandlerGoesOnWithALoopOfItsOwn", kAloneVariable);
     return;
   }
   Lines lines;
@@ -237,7 +199,7 @@ TEST(DispatchFork, AChildForkedInALoopHandlerGoesOnWithALoopOfItsOwn) {
   }
   ASSERT_GT(child, 0);
   const std::vector<std::string> all = lines.until("done in the child", std::chrono::seconds(10));
-  EXPECT_EQ(waitForChild(child), 0);
+  EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(saidInTheChild(all),
             (std::vector<std::string>{"child's main-queue block in the child", "done in the child"}));
   EXPECT_NE(std::find(all.begin(), all.end(), "parent's later timer in the parent"), all.end());
@@ -252,7 +214,7 @@ const Lines* gLines = nullptr;
 // whose `main` returns, its exit hooks run.
 TEST(DispatchFork, AChildForkedInABlockEndsWhenTheBlockReturns) {
   if (std::getenv(kAloneVariable) == nullptr) {
-    expectPassesAlone("DispatchFork.AChildForkedInABlockEndsWhenTheBlockReturns");
+    testing::expectPassesAlone("DispatchFork.AChildForkedInABlockEndsWhenTheBlockReturns", kAloneVariable);
     return;
   }
   Lines lines;
@@ -281,7 +243,7 @@ TEST(DispatchFork, AChildForkedInABlockEndsWhenTheBlockReturns) {
   ASSERT_TRUE(forked.waitFor(std::chrono::seconds(5)));
   ASSERT_GT(child, 0);
   const std::vector<std::string> all = lines.until("exit hook in the child", std::chrono::seconds(10));
-  EXPECT_EQ(waitForChild(child), 0);
+  EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(saidInTheChild(all), (std::vector<std::string>{"exit hook in the child"}));
   serial->sync([] {});
 }

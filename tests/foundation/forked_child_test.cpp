@@ -40,29 +40,6 @@ using testing::TemporaryDirectory;
 
 constexpr const char* kAloneVariable = "VANTREL_FORKED_CHILD_ALONE";
 
-// Runs `test` again in a program of its own (one thread, nothing left by
-// other cases), where `kAloneVariable` is set, and expects it to pass.
-void expectPassesAlone(const std::string& test) {
-  const std::string output =
-      (fs::temp_directory_path() / ("vantrel-forked-child-" + std::to_string(::getpid()))).string();
-  const pid_t pid = testing::spawnThisProgram(test, std::string(kAloneVariable) + "=1", output);
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  pid_t ended = 0;
-  const auto start = Clock::now();
-  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - start < std::chrono::seconds(60)) {
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  if (ended == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  const std::string said = readWholeFile(output);
-  fs::remove(output);
-  EXPECT_EQ(ended, pid) << "did not end within 60 s\n" << said;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
-}
-
 // The checks of a forked child, which cannot use the test's expectations:
 // each failure is written to standard error and makes the exit status 1.
 class ChildChecks {
@@ -78,22 +55,6 @@ class ChildChecks {
  private:
   int status_ = 0;
 };
-
-// Waits at most 10 s for `child`; answers its exit status, -1 when it was
-// killed or had to be.
-int waitForChild(pid_t child) {
-  int status = 0;
-  const auto start = Clock::now();
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() - start > std::chrono::seconds(10)) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // ---- User defaults -------------------------------------------------------
 
@@ -124,7 +85,7 @@ posix::UniqueFd holdLock(const std::string& file) {
 // written; and the child must not wait for the parent's write in progress.
 TEST(ForkedChild, UserDefaultsPendingAtTheForkAreTheParentsToWrite) {
   if (std::getenv(kAloneVariable) == nullptr) {
-    expectPassesAlone("ForkedChild.UserDefaultsPendingAtTheForkAreTheParentsToWrite");
+    testing::expectPassesAlone("ForkedChild.UserDefaultsPendingAtTheForkAreTheParentsToWrite", kAloneVariable);
     return;
   }
   gProgram = ::getpid();
@@ -157,7 +118,7 @@ TEST(ForkedChild, UserDefaultsPendingAtTheForkAreTheParentsToWrite) {
     }
     EXPECT_TRUE(defaults->set("A", 2));
     EXPECT_TRUE(defaults->synchronize());
-    EXPECT_EQ(waitForChild(child), 0);
+    EXPECT_EQ(testing::waitForChild(child), 0);
     // The child (asleep for 500 ms) waited neither for the parent's write
     // in progress nor, at exit, for the exit bound.
     EXPECT_LT(Clock::now() - forked, milliseconds(2500));
@@ -188,7 +149,7 @@ class Work : public Operation {
 // operation runs at once and is waited for.
 TEST(ForkedChild, OperationsOfTheParentAreNeitherRunNorCountedInTheChild) {
   if (std::getenv(kAloneVariable) == nullptr) {
-    expectPassesAlone("ForkedChild.OperationsOfTheParentAreNeitherRunNorCountedInTheChild");
+    testing::expectPassesAlone("ForkedChild.OperationsOfTheParentAreNeitherRunNorCountedInTheChild", kAloneVariable);
     return;
   }
   const auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
@@ -215,7 +176,7 @@ TEST(ForkedChild, OperationsOfTheParentAreNeitherRunNorCountedInTheChild) {
     checks.check(!waitingRan.load(), "the parent's waiting operation did not run");
     ::_exit(checks.status());
   }
-  EXPECT_EQ(waitForChild(child), 0);
+  EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(queue->operationCount(), 2);
   release.signal();
   EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(std::chrono::seconds(5)));
@@ -229,7 +190,7 @@ TEST(ForkedChild, OperationsOfTheParentAreNeitherRunNorCountedInTheChild) {
 // parent's watch in place.
 TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
   if (std::getenv(kAloneVariable) == nullptr) {
-    expectPassesAlone("ForkedChild.DirectoryMonitorsWatchForTheProcessThatStartedThem");
+    testing::expectPassesAlone("ForkedChild.DirectoryMonitorsWatchForTheProcessThatStartedThem", kAloneVariable);
     return;
   }
   TemporaryDirectory temp;
@@ -256,7 +217,7 @@ TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
     checks.check(!parents->isMonitoring(), "the child stopped its copy of the parent's monitor");
     ::_exit(checks.status());
   }
-  EXPECT_EQ(waitForChild(child), 0);
+  EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_TRUE(parents->isMonitoring());
   testing::writeText(temp.path() / "parent" / "second", "x");
   EXPECT_TRUE(parentsDelegate->awaitChange()) << "the parent's watch is gone";

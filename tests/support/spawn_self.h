@@ -2,11 +2,20 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -37,6 +46,39 @@ inline pid_t spawnThisProgram(const std::string& test, const std::string& variab
   const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
+}
+
+// Waits at most `limit` for the child `pid`; answers its exit status, or -1
+// when a signal ended it or it had to be killed (SIGKILL once `limit` passed).
+inline int waitForChild(pid_t pid, std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
+  int status = 0;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t ended = 0;
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() - start > limit) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `test` again in a program of its own (one thread, nothing left by
+// other cases) with the environment variable `name` set to 1, and expects
+// it to pass within 60 s; what it printed is shown when it does not.
+inline void expectPassesAlone(const std::string& test, const std::string& name) {
+  const std::string output =
+      (std::filesystem::temp_directory_path() / ("vantrel-alone-" + std::to_string(::getpid()))).string();
+  const pid_t pid = spawnThisProgram(test, name + "=1", output);
+  ASSERT_GT(pid, 0);
+  const int status = waitForChild(pid, std::chrono::seconds(60));
+  std::stringstream said;
+  said << std::ifstream(output).rdbuf();
+  std::filesystem::remove(output);
+  EXPECT_EQ(status, 0) << test << " alone: exit status " << status << " (-1: killed, or not ended in 60 s)\n"
+                       << said.str();
 }
 
 }  // namespace vantrel::testing

@@ -1,5 +1,7 @@
 // Callers on several threads while the service's X server goes away: the
 // end of the service's thread is reported, and every caller is answered.
+// Not run under ThreadSanitizer: libX11 itself unlocks a display lock it
+// does not hold on its lost-connection path (XPending after the I/O error).
 #include "vantrel/platform/hotkeys/x11_hot_key_service.h"
 
 #include <chrono>
@@ -26,9 +28,9 @@ constexpr std::int64_t kKeyJ = 38;  // the J key
 
 // A server that ends, or that drops its clients as it starts over (a
 // hangup, here while stopped with callers waiting), ends the service's
-// thread: that was silent, and later calls answered `unavailable` with
-// nothing said.
-TEST(X11HotKeyServiceConcurrency, ALostDisplayIsReportedAndAnswersEveryCaller) {
+// thread, which is said on standard error; later calls answer
+// `unavailable`.
+TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
   struct Case {
     const char* name;
     bool startsOver;  // else the server ends
