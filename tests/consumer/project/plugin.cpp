@@ -1,7 +1,9 @@
 // A plugin that a host loads with dlopen and closes with dlclose: it runs
 // work on dispatch queues (whose pool threads stay behind, waiting for more)
 // and writes JSON on a worker thread (whose per-thread buffer is destroyed
-// by a thread-exit callback).
+// by a thread-exit callback). It makes no shared pointer with
+// std::make_shared, whose tag is a unique symbol that would keep the plugin,
+// and the libraries it loaded, from ever being unloaded.
 #include <atomic>
 #include <memory>
 
@@ -14,7 +16,7 @@ extern "C" __attribute__((visibility("default"))) int pluginRun() {
   std::atomic<int> total{0};
   for (int i = 1; i <= 4; ++i) queue->async([&total, i] { total += i; });
   queue->sync([] {});
-  auto done = std::make_shared<vantrel::DispatchSemaphore>(0);
+  std::shared_ptr<vantrel::DispatchSemaphore> done(new vantrel::DispatchSemaphore(0));
   vantrel::DispatchQueue::global()->async([&total, done] {
     total += static_cast<int>(vantrel::Json::fromParseString("[1, 2, 3]").makeData().size());
     done->signal();
