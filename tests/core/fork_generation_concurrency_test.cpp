@@ -1,6 +1,6 @@
 // forkGeneration: the first calls of a process, made at once by several
 // threads, agree.
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

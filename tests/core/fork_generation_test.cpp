@@ -1,5 +1,5 @@
 // forkGeneration: stable in a process, new in every copy of it.
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

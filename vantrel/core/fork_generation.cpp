@@ -1,4 +1,4 @@
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 #include <pthread.h>
 #include <sys/mman.h>

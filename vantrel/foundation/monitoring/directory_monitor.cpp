@@ -14,7 +14,7 @@
 
 #include "vantrel/core/core_values.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 
 namespace vantrel {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"

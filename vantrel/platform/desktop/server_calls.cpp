@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/desktop/internal/thread_commands.h"
 
 namespace vantrel::desktop_internal {

@@ -13,7 +13,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/deadline.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #endif
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 

@@ -20,7 +20,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/error.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/platform/dispatch/internal/blocking_wait.h"

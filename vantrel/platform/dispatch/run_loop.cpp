@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"

@@ -17,7 +17,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/deadline.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/foundation/logs/internal/log_date.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 #include "vantrel/platform/foundation/files/file_manager.h"

@@ -17,7 +17,7 @@
 #include "vantrel/core/date_text.h"
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/describe.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/json/json.h"

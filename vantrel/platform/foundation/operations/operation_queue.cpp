@@ -10,7 +10,7 @@
 
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/fork_generation.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {

@@ -1,4 +1,7 @@
-// File: vantrel/core/fork_generation.h
+// File: vantrel/core/internal/fork_generation.h
+//
+// Internal to the library (exported for the modules above core, never
+// installed): how state tells a forked child from its parent.
 //
 // `forkGeneration()`: a number that a forked child sees change. State that
 // a later call may find inherited from a parent process (queued work,
