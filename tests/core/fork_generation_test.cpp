@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/core/fork_generation_test_support.h"
 
 namespace vantrel {
 namespace {
@@ -71,18 +71,7 @@ TEST(ForkGeneration, EachCopyOfTheProcessSeesANewNumberThatStays) {
 TEST(ForkGeneration, ThreadsOfAChildAgreeOnItsNumber) {
   const std::uint64_t parent = forkGeneration();
   const Numbers child = fromCopy(&::fork, [] {
-    constexpr int kThreads = 8;
-    std::atomic<bool> go{false};
-    std::vector<std::uint64_t> seen(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-      threads.emplace_back([&go, &seen, i] {
-        while (!go.load()) std::this_thread::yield();
-        seen[static_cast<std::size_t>(i)] = forkGeneration();
-      });
-    }
-    go = true;
-    for (auto& thread : threads) thread.join();
+    const std::vector<std::uint64_t> seen = testing::numbersFromThreadsAtOnce(8);
     std::uint64_t disagreeing = 0;
     for (const std::uint64_t number : seen) disagreeing += number != seen[0] ? 1 : 0;
     return Numbers{seen[0], disagreeing, forkGeneration()};

@@ -278,19 +278,6 @@ std::size_t occurrences(const std::string& contents, const std::string& part) {
   return count;
 }
 
-// Waits for `pid` at most `limit`, then kills it; answers its status, or
-// nullopt when it had to be killed.
-std::optional<int> waitAtMost(pid_t pid, std::chrono::seconds limit) {
-  const auto stop = steady_clock::now() + limit;
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && steady_clock::now() < stop) ::usleep(5'000);
-  if (ended == pid) return status;
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return std::nullopt;
-}
-
 pid_t gForkingProgram = 0;
 
 // Registered before the loggers' exit hook, so it runs after it: in the
@@ -340,10 +327,9 @@ TEST(LogFileWriterTest, ForkingProgram) {
     return;
   }
   lock.release();
-  const std::optional<int> status = waitAtMost(child, std::chrono::seconds(30));
+  const int status = testing::waitForChild(child, std::chrono::seconds(30));
   const auto took = steady_clock::now() - forked;
-  ASSERT_TRUE(status) << "the child still ran after 30 s";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "child status " << *status;
+  ASSERT_EQ(status, 0) << "child status (-1: killed, or still running after 30 s)";
   // It waited for none of its parent's records.
   EXPECT_LT(took, foundation_internal::LogFileWriter::kExitDrainBound / 2);
   EXPECT_TRUE(log.flush(milliseconds(10000)));
@@ -366,9 +352,8 @@ TEST(LogFileWriterTest, AForkedChildWritesItsOwnRecordsAndLeavesItsParentsToTheP
               tmp.path().string(),
           output.string());
       ASSERT_GT(program, 0);
-      const std::optional<int> status = waitAtMost(program, std::chrono::seconds(60));
-      ASSERT_TRUE(status) << "the forking program still ran after 60 s";
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readFile(output);
+      const int status = testing::waitForChild(program, std::chrono::seconds(60));
+      ASSERT_EQ(status, 0) << "(-1: killed, or still running after 60 s)\n" << readFile(output);
       const std::string contents = readFile(tmp.path() / "fork.log");
       for (int i = 0; i < kParentRecords; ++i) {
         ASSERT_EQ(occurrences(contents, ",p" + std::to_string(i) + "\n"), 1u) << "record p" << i;
