@@ -290,6 +290,20 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
   add_executable(${target} ${sources})
   # Same code model as the shared precompiled header.
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  # The test files of one executable compile a few at a time in one unit:
+  # the templates and inline functions they share are instantiated and
+  # code-generated once per batch rather than once per file.
+  if(VANTREL_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+  endif()
+  # Every case is a process of its own (death tests a second one): a
+  # position-dependent executable starts without relocating its data,
+  # which under AddressSanitizer is most of a start. ThreadSanitizer keeps
+  # the default, which it maps its shadow around.
+  if(NOT VANTREL_SANITIZE MATCHES "thread")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   target_link_libraries(${target} PRIVATE vantrel_${module} vantrel_test_support ${libs})
   target_precompile_headers(${target} REUSE_FROM vantrel_test_support)
   set(properties TIMEOUT 300)

@@ -10,7 +10,7 @@
 #include "vantrel/platform/graphics/drawing_context.h"
 #include "vantrel/platform/kit/window.h"
 
-namespace vantrel {
+namespace vantrel::view_helpers_test {
 namespace {
 
 // Fills `rect` of its own coordinates red when drawn.
@@ -195,4 +195,4 @@ TEST(ViewHelpers, DragTypesChangeOnlyWhatDiffers) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::view_helpers_test

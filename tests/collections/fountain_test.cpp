@@ -8,7 +8,7 @@
 
 #include "vantrel/collections/fountain.h"
 
-namespace vantrel {
+namespace vantrel::fountain_test {
 namespace {
 
 struct Owner {
@@ -248,4 +248,4 @@ TEST(SourceFountain, BlocksTakeBothValuesInOrder) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::fountain_test

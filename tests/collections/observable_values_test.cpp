@@ -11,7 +11,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/core/describe.h"
 
-namespace vantrel {
+namespace vantrel::observable_values_test {
 namespace {
 
 struct Owner {
@@ -283,4 +283,4 @@ TEST(ObservableValues, BlockThatReleasesTheHolder) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::observable_values_test

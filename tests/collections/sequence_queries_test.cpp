@@ -11,7 +11,7 @@
 #include "vantrel/collections/sequence_queries.h"
 #include "vantrel/core/describe.h"
 
-namespace vantrel {
+namespace vantrel::sequence_queries_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -210,4 +210,4 @@ TEST(SequenceQueries, FirstElementOfATypeOverObjects) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sequence_queries_test

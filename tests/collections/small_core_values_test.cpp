@@ -31,7 +31,7 @@ TEST(IterationPosition, Descriptions) {
       {0, std::numeric_limits<std::int64_t>::max(), 19, "                  1/9223372036854775807"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.i << " of " << c.total);
+    SCOPED_TRACE(::testing::Message() << c.i << " of " << c.total);
     const IterationPosition p(c.i, c.total);
     EXPECT_EQ(p.totalStringFormattedLen(), c.digits);
     EXPECT_EQ(p.description(), c.expected);

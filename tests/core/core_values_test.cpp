@@ -16,7 +16,7 @@ TEST(CoreValues, LimitValue) {
   };
   const Case cases[] = {{5, 1, 10, 5}, {0, 1, 10, 1}, {11, 1, 10, 10}, {5, 10, 3, 3}, {1, 1, 10, 1}, {10, 1, 10, 10}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " in " << c.lower << "..." << c.upper);
+    SCOPED_TRACE(::testing::Message() << c.value << " in " << c.lower << "..." << c.upper);
     EXPECT_EQ(vtLimitValue(c.value, c.lower, c.upper), c.expected);
   }
   EXPECT_EQ(vtLimitValue(std::string("m"), "a", "k"), "k");
@@ -30,7 +30,7 @@ TEST(CoreValues, IfValueWithin) {
   };
   const Case cases[] = {{1, 1, 10, true}, {1, 10, 10, true}, {1, 0, 10, false}, {10, 5, 1, false}, {1, 11, 10, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " within " << c.lower << "..." << c.upper);
+    SCOPED_TRACE(::testing::Message() << c.value << " within " << c.lower << "..." << c.upper);
     EXPECT_EQ(vtIfValueWithin(c.lower, c.value, c.upper), c.expected);
   }
 }

@@ -41,12 +41,12 @@ void expectConstraint(const LayoutConstraint::Ptr& c, const Want& want) {
 void expectConstraints(const ConstraintList& list, const std::vector<Want>& wants) {
   ASSERT_EQ(list.size(), wants.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "constraint " << i);
+    SCOPED_TRACE(::testing::Message() << "constraint " << i);
     expectConstraint(list[i], wants[i]);
   }
 }
 
-class LayoutBuilders : public testing::Test {
+class LayoutBuilders : public ::testing::Test {
  protected:
   View::Ptr receiver = View::create(Rect(0, 0, 300, 200));
   View::Ptr view = View::create();

@@ -19,7 +19,7 @@ using A = LayoutAttribute;
 using R = LayoutRelation;
 using Lines = std::vector<std::string>;
 
-class LayoutRelations : public testing::Test {
+class LayoutRelations : public ::testing::Test {
  protected:
   View::Ptr receiver = View::create(Rect(0, 0, 300, 200));
   View::Ptr P = View::create();

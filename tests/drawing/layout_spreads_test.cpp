@@ -17,7 +17,7 @@ using testing_support::ViewNames;
 using A = LayoutAttribute;
 using Lines = std::vector<std::string>;
 
-class LayoutSpreads : public testing::Test {
+class LayoutSpreads : public ::testing::Test {
  protected:
   View::Ptr receiver = View::create(Rect(0, 0, 300, 200));
   View::Ptr P = View::create();

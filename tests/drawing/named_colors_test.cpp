@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vantrel {
+namespace vantrel::named_colors_test {
 namespace {
 
 struct Want {
@@ -235,4 +235,4 @@ TEST(NamedColors, NiceColorsAreTheNinetyNineInAlphabeticalOrder) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::named_colors_test

@@ -71,7 +71,7 @@ TEST(RemoveFromSuperviews, RemovesEachInOrder) {
   removeFromSuperviews({a});  // without a superview: nothing
 }
 
-class ViewDumps : public testing::Test {
+class ViewDumps : public ::testing::Test {
  protected:
   void SetUp() override {
     root->addSubview(button);

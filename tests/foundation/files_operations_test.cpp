@@ -9,7 +9,7 @@
 #include "vantrel/foundation/files/file_operations.h"
 #include "vantrel/foundation/files/file_queries.h"
 
-namespace vantrel {
+namespace vantrel::files_operations_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -426,4 +426,4 @@ TEST(FilesOperations, PathCopyTexts) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::files_operations_test

@@ -19,7 +19,7 @@
 #include "clipboard_owner.h"      // last: the X headers define None, Bool, Status...
 #include "clipboard_requestor.h"
 
-namespace vantrel {
+namespace vantrel::system_pasteboard_writes_test {
 namespace {
 
 using testing::ClipboardRequestor;
@@ -369,4 +369,4 @@ TEST_F(SystemPasteboardWritesTest, AReaderThatVanishesMidTransferIsGivenUp) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::system_pasteboard_writes_test

@@ -3,7 +3,7 @@
 #include "tests/graphics/image_test_support.h"
 #include "vantrel/platform/graphics/image.h"
 
-namespace vantrel {
+namespace vantrel::image_representations_test {
 namespace {
 
 using testing::kClear;
@@ -101,9 +101,9 @@ TEST(ImageRepresentations, CurrentContextStackOwnsItsContexts) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::image_representations_test
 
-namespace vantrel {
+namespace vantrel::image_representations_test {
 namespace {
 
 // The taken image keeps its pixels while the context, starting over, draws
@@ -141,4 +141,4 @@ TEST(ImageRepresentations, RepeatedDrawingsShowEachImage) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::image_representations_test

@@ -15,7 +15,7 @@
 #include "vantrel/hotkeys/hot_key_manager.h"
 #include "xvfb_support.h"  // last: the X headers define None, Bool, Status...
 
-namespace vantrel {
+namespace vantrel::x11_hot_key_service_test {
 namespace {
 
 using hotkeys::EventHotKeyRef;
@@ -274,4 +274,4 @@ TEST(X11HotKeyService, NoDisplayGivesNoService) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::x11_hot_key_service_test

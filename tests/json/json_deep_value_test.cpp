@@ -6,7 +6,7 @@
 
 #include "vantrel/json/json.h"
 
-namespace vantrel {
+namespace vantrel::json_deep_value_test {
 namespace {
 
 constexpr int kMillion = 1'000'000;
@@ -87,4 +87,4 @@ TEST(JsonDeepValue, ASharedInnerValueOutlivesTheOuterOne) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::json_deep_value_test

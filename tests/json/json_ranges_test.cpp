@@ -9,7 +9,7 @@
 
 #include "vantrel/json/json.h"
 
-namespace vantrel {
+namespace vantrel::json_ranges_test {
 namespace {
 
 static_assert(std::random_access_iterator<Json::const_iterator>);
@@ -191,4 +191,4 @@ TEST(JsonRanges, DistinctValuesSpreadOverHashes) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::json_ranges_test

@@ -8,7 +8,7 @@
 #include "vantrel/core/describe.h"
 #include "vantrel/json/json.h"
 
-namespace vantrel {
+namespace vantrel::json_text_test {
 namespace {
 
 struct Stamp {
@@ -199,4 +199,4 @@ TEST(JsonText, SystemTextReadsBackEqual) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::json_text_test

@@ -70,7 +70,7 @@ TEST(Color, HueSaturationBrightnessToRGB) {
       {30.0 / 360, 1, 1, 1, 0.5, 0}, {0.3, 0, 0.4, 0.4, 0.4, 0.4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.h << " " << c.s << " " << c.b);
+    SCOPED_TRACE(::testing::Message() << c.h << " " << c.s << " " << c.b);
     auto color = Color::withHue(c.h, c.s, c.b, 0.5);
     EXPECT_NEAR(color->redComponent(), c.red, 1e-12);
     EXPECT_NEAR(color->greenComponent(), c.green, 1e-12);
@@ -92,7 +92,7 @@ TEST(Color, RGBToHueSaturationBrightness) {
       {0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.red << " " << c.green << " " << c.blue);
+    SCOPED_TRACE(::testing::Message() << c.red << " " << c.green << " " << c.blue);
     auto color = Color::withRed(c.red, c.green, c.blue, 1);
     EXPECT_NEAR(color->hueComponent(), c.h, 1e-12);
     EXPECT_NEAR(color->saturationComponent(), c.s, 1e-12);

@@ -11,7 +11,7 @@
 #include "vantrel/core/random.h"
 #include "vantrel/matrix/matrix.h"
 
-namespace vantrel {
+namespace vantrel::matrix_test {
 namespace {
 
 using C = MatrixCoordinate;
@@ -397,4 +397,4 @@ TEST(MatrixDeathTest, StopsOnCoordinatesAndArgumentsOutsideItsLimits) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::matrix_test

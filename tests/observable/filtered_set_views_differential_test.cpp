@@ -18,7 +18,7 @@
 #include "vantrel/observable/optionally_filtered_set_based_on_kerray.h"
 #include "vantrel/observable/optionally_filtered_set_based_on_observable_set.h"
 
-namespace vantrel {
+namespace vantrel::filtered_set_views_differential_test {
 namespace {
 
 using testing::Draw;
@@ -284,4 +284,4 @@ TEST(FilteredSetViewsDifferential, ObservableSetView) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::filtered_set_views_differential_test

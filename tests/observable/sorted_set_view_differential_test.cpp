@@ -29,7 +29,7 @@
 #include "vantrel/core/sort.h"
 #include "vantrel/observable/optionally_filtered_always_sorted_array_based_on_observable_set.h"
 
-namespace vantrel {
+namespace vantrel::sorted_set_view_differential_test {
 namespace {
 
 using testing::Draw;
@@ -246,4 +246,4 @@ TEST(SortedSetViewDifferential, WithManyTiesTheViewIsSortedAndHoldsTheSameElemen
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorted_set_view_differential_test

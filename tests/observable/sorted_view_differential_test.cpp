@@ -28,7 +28,7 @@
 #include "vantrel/core/sort.h"
 #include "vantrel/observable/optionally_filtered_optionally_sorted_array_based_on_kerray.h"
 
-namespace vantrel {
+namespace vantrel::sorted_view_differential_test {
 namespace {
 
 using testing::Draw;
@@ -309,4 +309,4 @@ TEST(SortedViewDifferentialDeathTest, CallerCodeThatThrowsWhileFollowingStopsThe
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorted_view_differential_test

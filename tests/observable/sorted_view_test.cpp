@@ -11,7 +11,7 @@
 #include "tests/support/fixtures.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::sorted_view_test {
 namespace {
 
 using testing::row;
@@ -301,4 +301,4 @@ TEST_F(SortedViewTest, ViewReleasedByItsOwnObserverDuringADelivery) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorted_view_test

@@ -15,7 +15,7 @@
 #include "vantrel/observable/optionally_filtered_set_based_on_kerray.h"
 #include "vantrel/observable/optionally_filtered_set_based_on_observable_set.h"
 
-namespace vantrel {
+namespace vantrel::throwing_callbacks_test {
 namespace {
 
 using testing::row;
@@ -203,4 +203,4 @@ TEST(ThrowingCallbacks, SelfReplacingClosureRunsToItsEnd) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::throwing_callbacks_test

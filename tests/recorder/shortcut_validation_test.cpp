@@ -10,7 +10,7 @@
 #include "vantrel/shortcuts/recorder/hot_key_helper.h"
 #include "vantrel/shortcuts/shortcut_validator.h"
 
-namespace vantrel {
+namespace vantrel::shortcut_validation_test {
 namespace {
 
 using testing::ScopedSystemHotKeys;
@@ -92,4 +92,4 @@ TEST(ShortcutValidation, FailingSystemListIsReportedAndMeansNotTaken) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::shortcut_validation_test

@@ -17,7 +17,7 @@
 #include "vantrel/shortcuts/recorder/internal/internal_localization.h"
 #include "vantrel/shortcuts/recorder/internal/recorder_state.h"
 
-namespace vantrel {
+namespace vantrel::shortcut_view_test {
 namespace {
 
 using keyboard::KeyboardLayout;
@@ -563,4 +563,4 @@ TEST_F(RecorderDeathTest, RefusedMonitor) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::shortcut_view_test

@@ -10,7 +10,7 @@
 #include "vantrel/text/internal/html_scan.h"
 #include "vantrel/text/internal/scan.h"
 
-namespace vantrel {
+namespace vantrel::html_entities_test {
 namespace {
 
 TEST(HtmlEscaping, FiveCharactersByteByByte) {
@@ -235,4 +235,4 @@ TEST(HtmlDecoding, RoundTrips) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::html_entities_test
