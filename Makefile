@@ -41,13 +41,14 @@ test:
 
 test-asan:
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
-	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=address,undefined
+	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=address,undefined -DVANTREL_UNITY_LIBS=ON \
+	  -DVANTREL_SOURCE_CHECKS=OFF
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 
 test-tsan:
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
-	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON
+	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON -DVANTREL_UNITY_LIBS=ON
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency
 
@@ -66,7 +67,7 @@ test-opt:
 
 test-fuzz:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DVANTREL_FUZZ=ON
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DVANTREL_FUZZ=ON -DVANTREL_UNITY_LIBS=ON
 	cmake --build build/fuzz -j $(JOBS)
 	JOBS=$(JOBS) bash scripts/run-fuzzers.sh build/fuzz/fuzz $(FUZZ_SECONDS)
 

@@ -74,6 +74,22 @@ function(vantrel_add_module name)
   # machine's folders. Tests keep absolute paths: some find the sources
   # beside them through __FILE__.
   target_compile_options(${target}_objects PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  # The builds that only test (sanitizers, fuzzing) compile a module's
+  # files a few at a time in one unit; the libraries a program links are
+  # compiled a file at a time.
+  # Xlib's headers define macros with everyday names (None, Bool, Status,
+  # Window): a file that includes them is compiled alone.
+  if(VANTREL_UNITY_LIBS)
+    set_target_properties(${target}_objects PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+    foreach(src IN LISTS sources)
+      file(STRINGS "${src}" xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+      if(xlib)
+        set_source_files_properties("${src}" TARGET_DIRECTORY ${target}_objects
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # What a header declares is exported (VANTREL_API, vantrel/api.h);
   # everything else stays inside. clang applies a namespace's visibility
   # only to the opening that holds a definition, so under clang the version

@@ -18,7 +18,7 @@ std::optional<RegularExpression> compiled(std::string_view pattern) {
 }
 
 // Groups 1... of a match; a group that took no part is the empty text.
-std::vector<std::string> groupTexts(std::u16string_view units, const TextCheckingResult& match) {
+std::vector<std::string> matchedGroupTexts(std::u16string_view units, const TextCheckingResult& match) {
   std::vector<std::string> texts;
   for (std::size_t i = 1; i < match.ranges().size(); ++i) {
     const Utf16Range range = match.ranges()[i];
@@ -33,7 +33,7 @@ std::optional<std::vector<std::string>> expectedGroupsOfFirst(const RegularExpre
                                                               std::optional<TextCheckingResult>* firstOut) {
   auto first = re.firstMatch(units);
   if (!first || first->numberOfRanges() - 1 != expectedGroups) return std::nullopt;
-  auto texts = groupTexts(units, *first);
+  auto texts = matchedGroupTexts(units, *first);
   if (firstOut) *firstOut = std::move(first);
   return texts;
 }
@@ -118,7 +118,7 @@ std::vector<std::string> vtMatch(std::string_view self, std::string_view pattern
   const std::u16string units = utf16FromUtf8(self);
   const auto first = re->firstMatch(std::u16string_view(units));
   if (!first) return {};
-  return groupTexts(units, *first);
+  return matchedGroupTexts(units, *first);
 }
 
 std::optional<std::vector<std::string>> vtMatch(std::string_view self, std::string_view pattern,

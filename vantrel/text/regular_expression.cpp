@@ -46,12 +46,12 @@ std::uint32_t icuFlags(RegularExpressionOptions options) {
   return flags;
 }
 
-bool isLead(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isTrail(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isLeadUnit(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isTrailUnit(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 bool splitsPair(std::u16string_view text, std::int64_t offset) {
   const auto at = static_cast<std::size_t>(offset);
-  return at > 0 && at < text.size() && isLead(text[at - 1]) && isTrail(text[at]);
+  return at > 0 && at < text.size() && isLeadUnit(text[at - 1]) && isTrailUnit(text[at]);
 }
 
 void checkRange(std::u16string_view text, Utf16Range range) {

@@ -57,7 +57,7 @@ constexpr std::int32_t kDBase[kDSymbols] = {
     1020,  1276,  1532,  1788,  2044,  2556,  3068,  3580,  4092,  5116,   6140,   7164,   8188,   10236, 12284, 14332,
     16380, 20476, 24572, 28668, 32764, 40956, 49148, 57340, 65532, 81916, 98300, 114684, 131068, 163836, 196604, 229372};
 
-std::uint32_t load32(const std::uint8_t* p) {
+std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -95,14 +95,14 @@ struct CompressedHeader {
 
 bool parseV1Header(const std::uint8_t* p, std::size_t left, CompressedHeader& h) {
   if (left < kV1HeaderSize) return false;
-  h.rawBytes = load32(p + 4);
-  h.literals = load32(p + 12);
-  h.matches = load32(p + 16);
-  h.literalPayloadBytes = load32(p + 20);
-  h.lmdPayloadBytes = load32(p + 24);
-  h.literalBits = static_cast<std::int32_t>(load32(p + 28));
+  h.rawBytes = loadLittleEndian32(p + 4);
+  h.literals = loadLittleEndian32(p + 12);
+  h.matches = loadLittleEndian32(p + 16);
+  h.literalPayloadBytes = loadLittleEndian32(p + 20);
+  h.lmdPayloadBytes = loadLittleEndian32(p + 24);
+  h.literalBits = static_cast<std::int32_t>(loadLittleEndian32(p + 28));
   for (int i = 0; i < 4; ++i) h.literalState[i] = load16(p + 32 + 2 * i);
-  h.lmdBits = static_cast<std::int32_t>(load32(p + 40));
+  h.lmdBits = static_cast<std::int32_t>(loadLittleEndian32(p + 40));
   h.lState = load16(p + 44);
   h.mState = load16(p + 46);
   h.dState = load16(p + 48);
@@ -127,7 +127,7 @@ int decodeFrequency(std::uint32_t bits, int& length) {
 
 bool parseV2Header(const std::uint8_t* p, std::size_t left, CompressedHeader& h) {
   if (left < kV2FixedHeaderSize) return false;
-  h.rawBytes = load32(p + 4);
+  h.rawBytes = loadLittleEndian32(p + 4);
   const std::uint64_t f0 = load64(p + 8);
   const std::uint64_t f1 = load64(p + 16);
   const std::uint64_t f2 = load64(p + 24);
@@ -556,14 +556,14 @@ bool decodeLzfseInto(std::span<const std::uint8_t> input, std::size_t limit, Dat
   std::size_t left = input.size();
   for (;;) {
     if (left < 4) return false;
-    const std::uint32_t magic = load32(p);
+    const std::uint32_t magic = loadLittleEndian32(p);
     if (magic == kEndOfStream) return true;
     const std::size_t pos = out.size();
     std::size_t blockSize = 0;
     bool ok = false;
     if (magic == kRawBlock) {
       if (left < 8) return false;
-      const std::size_t rawSize = load32(p + 4);
+      const std::size_t rawSize = loadLittleEndian32(p + 4);
       if (rawSize > left - 8 || !openBlock(out, rawSize, limit)) return false;
       std::memcpy(out.data() + pos, p + 8, rawSize);
       out.resize(pos + rawSize);
@@ -571,8 +571,8 @@ bool decodeLzfseInto(std::span<const std::uint8_t> input, std::size_t limit, Dat
       ok = true;
     } else if (magic == kLzvnBlock) {
       if (left < 12) return false;
-      const std::size_t rawSize = load32(p + 4);
-      const std::size_t payloadSize = load32(p + 8);
+      const std::size_t rawSize = loadLittleEndian32(p + 4);
+      const std::size_t payloadSize = loadLittleEndian32(p + 8);
       if (payloadSize > left - 12 || !openBlock(out, rawSize, limit)) return false;
       ok = decodeLzvnInto(p + 12, p + 12 + payloadSize, out.data(), pos, rawSize);
       out.resize(pos + rawSize);

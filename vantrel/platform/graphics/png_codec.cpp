@@ -165,7 +165,7 @@ void collectTexts(png_structp png, png_infop info, std::vector<PngTextEntry>& in
   }
 }
 
-[[noreturn]] void failDecoding(const std::string& reason) {
+[[noreturn]] void failPngDecoding(const std::string& reason) {
   throw ImageDecodingError("PNG data could not be decoded: " + reason);
 }
 
@@ -225,23 +225,23 @@ std::optional<std::vector<std::uint8_t>> encodePng(const BitmapImage& image, con
 }
 
 DecodedPng decodePng(std::span<const std::uint8_t> data, const ImageDecodingLimits& limits) {
-  if (!isPngData(data)) failDecoding("not a PNG signature");
+  if (!isPngData(data)) failPngDecoding("not a PNG signature");
   auto state = std::make_unique<ReadState>();
   state->data = data;
 
   ReadGuard guard;
   guard.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, state.get(), onPngError, onPngWarning, nullptr,
                                        limitedMalloc, limitedFree);
-  if (guard.png == nullptr) failDecoding("out of memory");
+  if (guard.png == nullptr) failPngDecoding("out of memory");
   guard.info = png_create_info_struct(guard.png);
   guard.end = png_create_info_struct(guard.png);
-  if (guard.info == nullptr || guard.end == nullptr) failDecoding("out of memory");
+  if (guard.info == nullptr || guard.end == nullptr) failPngDecoding("out of memory");
   png_structp png = guard.png;
   png_infop info = guard.info;
   png_infop end = guard.end;
   ReadState* io = state.get();
 
-  if (setjmp(png_jmpbuf(png))) failDecoding(io->message);
+  if (setjmp(png_jmpbuf(png))) failPngDecoding(io->message);
 
   const auto clampLimit = [](std::int64_t limit) {
     return static_cast<png_uint_32>(std::clamp<std::int64_t>(limit, 1, PNG_UINT_31_MAX));
@@ -258,7 +258,7 @@ DecodedPng decodePng(std::span<const std::uint8_t> data, const ImageDecodingLimi
   const auto totalBytes = pixelBytes ? overflowingMul<std::int64_t>(*pixelBytes, 4) : std::nullopt;
   if (width < 1 || height < 1 || width > limits.maxWidth || height > limits.maxHeight || !totalBytes ||
       *totalBytes > limits.maxBytes) {
-    failDecoding("an image of " + std::to_string(width) + " x " + std::to_string(height) +
+    failPngDecoding("an image of " + std::to_string(width) + " x " + std::to_string(height) +
                  " pixels is beyond the decoding limits");
   }
   collectTexts(png, info, io->texts);
@@ -271,7 +271,7 @@ DecodedPng decodePng(std::span<const std::uint8_t> data, const ImageDecodingLimi
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
-    failDecoding("unexpected row layout");
+    failPngDecoding("unexpected row layout");
   }
 
   io->pixels.resize(static_cast<std::size_t>(*totalBytes));
