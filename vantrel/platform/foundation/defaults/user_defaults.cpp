@@ -433,6 +433,10 @@ struct Registry {
 };
 
 constinit PerProcess<Registry> gRegistry;
+// The last process (`forkGeneration`) that registered a store: the exit
+// hook of a process that has none does nothing at all (a forked child
+// that never used the library allocates nothing at exit).
+constinit std::atomic<std::uint64_t> gStoresIn{0};
 
 void writeAllAtExit();
 
@@ -450,6 +454,7 @@ void registerStore(std::weak_ptr<UserDefaults> store) {
   std::lock_guard lock(r.mutex);
   std::erase_if(r.stores, [](const std::weak_ptr<UserDefaults>& w) { return w.expired(); });
   r.stores.push_back(std::move(store));
+  gStoresIn.store(forkGeneration(), std::memory_order_release);
 }
 
 std::shared_ptr<DomainWrites> domainWrites(const std::string& path) {
@@ -577,6 +582,7 @@ struct UserDefaultsInternals {
 
 namespace {
 void writeAllAtExit() {
+  if (gStoresIn.load(std::memory_order_acquire) != forkGeneration()) return;
   UserDefaultsInternals::writeAllBounded(deadlineAfter(UserDefaults::kExitWriteBound));
 }
 }  // namespace
