@@ -364,11 +364,13 @@ TEST(UserDefaultsTest, TheChangeMadeLastWinsAcrossStoresOfOneDomain) {
       const auto& [early, late] = c.secondSynchronizesFirst ? std::pair(y, x) : std::pair(x, y);
       EXPECT_TRUE(early->synchronize());
       EXPECT_TRUE(late->synchronize());
-      const std::optional<DefaultsValue> expected =
-          c.removes ? std::nullopt : std::optional<DefaultsValue>(DefaultsValue(2));
+      const auto held = [](const std::shared_ptr<UserDefaults>& store) {
+        const auto value = store->object("k");
+        return value ? value->description() : "absent";
+      };
       EXPECT_EQ(readWholeFile(path), c.removes ? "{}\n" : "{\"k\":{\"type\":\"integer\",\"value\":2}}\n");
-      EXPECT_EQ(x->object("k"), expected) << "round " << round;
-      EXPECT_EQ(y->object("k"), expected) << "round " << round;
+      EXPECT_EQ(held(x), c.removes ? "absent" : "2") << "round " << round;
+      EXPECT_EQ(held(y), c.removes ? "absent" : "2") << "round " << round;
     }
   }
 }
