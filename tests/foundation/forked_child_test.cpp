@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,88 @@ TEST(ForkedChild, UserDefaultsPendingAtTheForkAreTheParentsToWrite) {
     EXPECT_TRUE(busy->synchronize());
     EXPECT_EQ(readWholeFile(busy->filePath()), "{\"waits\":{\"type\":\"bool\",\"value\":true}}\n");
   }
+}
+
+// The parent's queued write of a domain runs on a pool thread, which holds
+// the domain's write lock while it waits for the file's lock (held here);
+// the parent forks then. The child's first calls (a new store of the
+// domain, a change and a synchronize through the inherited store) must
+// not wait for that lock, which no thread of the child will let go of.
+TEST(ForkedChild, UserDefaultsWorkInAChildForkedWhileTheParentWrites) {
+  if (std::getenv(kAloneVariable) == nullptr) {
+    testing::expectPassesAlone("ForkedChild.UserDefaultsWorkInAChildForkedWhileTheParentWrites", kAloneVariable);
+    return;
+  }
+  TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  const auto defaults = UserDefaults::create("com.example.writing");
+  posix::UniqueFd held = holdLock(defaults->filePath());
+  EXPECT_TRUE(defaults->set("Parent", 1));
+  std::this_thread::sleep_for(milliseconds(200));  // its write now waits for the lock
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ChildChecks checks;
+    const auto start = Clock::now();
+    const auto again = UserDefaults::create("com.example.writing");
+    checks.check(again->set("Again", 3), "set through a store made in the child");
+    checks.check(defaults->set("Child", 2), "set through the inherited store");
+    checks.check(defaults->integerForKey("Parent") == 1, "the inherited store keeps the values it had");
+    checks.check(defaults->synchronize(), "synchronize answers true");
+    checks.check(again->synchronize(), "the new store's synchronize answers true");
+    checks.check(again->integerForKey("Child") == 2, "the new store reads the inherited store's change");
+    checks.check(Clock::now() - start < std::chrono::seconds(2), "done within 2 s");
+    ::_exit(checks.status());
+  }
+  posix::unlockFile(held.get());  // the child's copy of the descriptor shares it
+  EXPECT_EQ(testing::waitForChild(child, std::chrono::seconds(5)), 0);
+  EXPECT_TRUE(defaults->synchronize());
+  EXPECT_EQ(readWholeFile(defaults->filePath()),
+            "{\"Again\":{\"type\":\"integer\",\"value\":3},\"Child\":{\"type\":\"integer\",\"value\":2},"
+            "\"Parent\":{\"type\":\"integer\",\"value\":1}}\n");
+}
+
+// Children that end with exit() at once, forked while one thread of the
+// parent sets keys on a store (and synchronizes now and then) and another
+// makes stores and sets a key on each: the defaults' exit hook in each
+// child owes nothing to the parent's stores, and never waits for a lock
+// a thread of the parent held at the fork.
+TEST(ForkedChild, ChildrenThatExitAtOnceEndWhileTheParentUsesDefaults) {
+  if (std::getenv(kAloneVariable) == nullptr) {
+    testing::expectPassesAlone("ForkedChild.ChildrenThatExitAtOnceEndWhileTheParentUsesDefaults", kAloneVariable);
+    return;
+  }
+  gProgram = ::getpid();
+  std::atexit(endForkedChildAfterTheExitHooks);  // before the defaults' own hook
+  TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  std::atomic<bool> stop{false};
+  std::thread setter([&] {
+    const auto store = UserDefaults::create("com.example.busy");
+    for (int i = 0; !stop.load(); ++i) {
+      store->set("k" + std::to_string(i % 20), i);
+      if (i % 100 == 99) (void)store->synchronize();
+    }
+  });
+  std::thread maker([&] {
+    for (int i = 0; !stop.load(); ++i) UserDefaults::create("com.example.made" + std::to_string(i % 3))->set("k", i);
+  });
+  constexpr int kChildren = 40;
+  std::vector<pid_t> children;
+  for (int n = 0; n < kChildren; ++n) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 250 * (n % 8)));
+    const pid_t child = ::fork();
+    if (child == 0) std::exit(0);
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  int ended = 0;
+  for (const pid_t child : children) ended += testing::waitForChild(child, std::chrono::seconds(3)) == 0 ? 1 : 0;
+  stop = true;
+  setter.join();
+  maker.join();
+  EXPECT_EQ(ended, kChildren) << "children that did not end within 3 s, or failed";
 }
 
 // ---- Operation queues ----------------------------------------------------

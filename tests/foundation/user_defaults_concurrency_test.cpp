@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,37 @@ TEST(UserDefaultsConcurrencyTest, WritersOnSeveralStoresLoseNothing) {
   auto reread = UserDefaults::create("race");
   EXPECT_EQ(reread->dictionaryRepresentation().size(), static_cast<std::size_t>(kThreads * kKeys));
   EXPECT_EQ(reread->integerForKey("t3k24"), 24);
+}
+
+// Threads each change a key of their own through any of three stores of
+// one domain, then synchronize any of them: that store then holds the
+// value the thread set last, whatever other threads' synchronizes wrote
+// of that key meanwhile.
+TEST(UserDefaultsConcurrencyTest, EachStoreHoldsTheNewestChangeAfterSynchronizing) {
+  testing::TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  const std::vector<std::shared_ptr<UserDefaults>> stores = {
+      UserDefaults::create("newest"), UserDefaults::create("newest"), UserDefaults::create("newest")};
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 40;
+  std::vector<int> stale(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &stores, &stale] {
+      const std::string key = "t" + std::to_string(t);
+      for (int i = 1; i <= kRounds; ++i) {
+        stores[static_cast<std::size_t>(i + t) % 3]->set(key, i - 1);
+        stores[static_cast<std::size_t>(i * 7 + t) % 3]->set(key, i);
+        const auto& reader = stores[static_cast<std::size_t>(i * 5 + t) % 3];
+        EXPECT_TRUE(reader->synchronize());
+        if (reader->integerForKey(key) != i) ++stale[static_cast<std::size_t>(t)];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(stale[static_cast<std::size_t>(t)], 0) << "thread " << t;
+  const auto reread = UserDefaults::create("newest");
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(reread->integerForKey("t" + std::to_string(t)), kRounds);
 }
 
 // Runs only inside the child processes of the next test: sets its keys from

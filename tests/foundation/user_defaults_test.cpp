@@ -323,6 +323,108 @@ TEST(UserDefaultsTest, ALockHeldElsewhereFailsTheWriteWithinTheBoundAndALaterOne
             "{\"a\":{\"type\":\"integer\",\"value\":1},\"c\":{\"type\":\"bool\",\"value\":true}}\n");
 }
 
+// Two stores of one domain in one process, each holding its own values:
+// whichever of them synchronizes first, the change the process made last
+// is what the file and, once each has read the file, both stores hold.
+TEST(UserDefaultsTest, TheChangeMadeLastWinsAcrossStoresOfOneDomain) {
+  enum class Store { made, standard };
+  struct Case {
+    const char* name;
+    Store first;      // sets k = 1
+    Store second;     // then sets k = 2, or removes k
+    bool removes;
+    bool secondSynchronizesFirst;
+  };
+  const Case cases[] = {
+      {"two stores made; the first setter synchronizes first", Store::made, Store::made, false, false},
+      {"two stores made; the last setter synchronizes first", Store::made, Store::made, false, true},
+      {"standard() first, a store made with its domain last", Store::standard, Store::made, false, false},
+      {"a store made with standard()'s domain first, standard() last", Store::made, Store::standard, false, false},
+      {"standard() last, and synchronizes first", Store::made, Store::standard, false, true},
+      {"the last change removes the key", Store::made, Store::made, true, false},
+      {"standard() removes the key last, and synchronizes first", Store::made, Store::standard, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory temp;
+    ScopedUserDefaultsDirectory scope(temp.path().string());
+    const std::string domain = UserDefaults::standard()->domain();
+    const auto path = temp.path() / (domain + ".json");
+    writeWholeFile(path, "{\"k\":{\"type\":\"integer\",\"value\":0}}");
+    UserDefaults::resetStandardUserDefaults();  // made again below, after the file
+    const auto storeOf = [&](Store kind) {
+      return kind == Store::standard ? UserDefaults::standard() : UserDefaults::create(domain);
+    };
+    const auto x = storeOf(c.first);
+    const auto y = storeOf(c.second);
+    ASSERT_NE(x, y);
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_TRUE(x->set("k", 1));
+      EXPECT_TRUE(c.removes ? y->removeObject("k") : y->set("k", 2));
+      const auto& [early, late] = c.secondSynchronizesFirst ? std::pair(y, x) : std::pair(x, y);
+      EXPECT_TRUE(early->synchronize());
+      EXPECT_TRUE(late->synchronize());
+      const auto held = [](const std::shared_ptr<UserDefaults>& store) {
+        const auto value = store->object("k");
+        return value ? value->description() : "absent";
+      };
+      EXPECT_EQ(readWholeFile(path), c.removes ? "{}\n" : "{\"k\":{\"type\":\"integer\",\"value\":2}}\n");
+      EXPECT_EQ(held(x), c.removes ? "absent" : "2") << "round " << round;
+      EXPECT_EQ(held(y), c.removes ? "absent" : "2") << "round " << round;
+    }
+  }
+}
+
+// synchronize() answers false when a write it relies on failed: that of
+// another store of the domain, or of the global domain, not only its own.
+// The failed changes stay pending, and a later synchronize writes them.
+// The lock file made a folder fails a write at once; another holder of
+// the lock fails it after `kFileLockWaitBound` (the one case that waits).
+TEST(UserDefaultsTest, SynchronizeAnswersFalseWhenAWriteItReliesOnFailed) {
+  struct Case {
+    const char* name;
+    const char* writer;  // the domain of the store whose write fails
+    bool lockHeld;       // else the lock file is a folder
+  };
+  const Case cases[] = {
+      {"another store of the domain", "app", false},
+      {"a store of the global domain", "NSGlobalDomain", false},
+      {"another store of the domain, while another holder has the lock", "app", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory temp;
+    ScopedUserDefaultsDirectory scope(temp.path().string());
+    const auto synchronizing = UserDefaults::create("app");
+    const auto writer = UserDefaults::create(c.writer);
+    const std::string lockPath = writer->filePath() + ".lock";
+    posix::UniqueFd holder;
+    if (c.lockHeld) {
+      holder = holdLock(writer->filePath());
+    } else {
+      std::filesystem::create_directory(lockPath);
+    }
+    {
+      ConsoleCapture capture;
+      EXPECT_TRUE(writer->set("written", 7));
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(synchronizing->synchronize());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, UserDefaults::kFileLockWaitBound + std::chrono::seconds(3));
+      EXPECT_NE(capture.standardOutput().find("Couldn't save user defaults to \"" + writer->filePath() + "\""),
+                std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(writer->filePath()));
+    if (c.lockHeld) {
+      holder.reset();
+    } else {
+      std::filesystem::remove(lockPath);
+    }
+    EXPECT_TRUE(synchronizing->synchronize());
+    EXPECT_EQ(readWholeFile(writer->filePath()), "{\"written\":{\"type\":\"integer\",\"value\":7}}\n");
+    EXPECT_EQ(synchronizing->integerForKey("written"), 7);
+  }
+}
+
 constexpr const char* kExitChildVariable = "VANTREL_DEFAULTS_EXIT_CHILD";
 
 // Runs only inside the child process of the next test: sets a value in the

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <variant>
 
@@ -320,36 +323,151 @@ std::string executableName() {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-struct Shared {
-  std::mutex mutex;
+// ---- What each process holds ----------------------------------------------
+
+// The part of an object (a store, the shared settings) that one process
+// uses, behind a lock of its own. A forked child has a copy of its
+// parent's part, whose lock a thread of the parent's (which the child does
+// not have) may have held at the fork, in the middle of a change. The
+// child's first call makes a part of its own, which no thread of the
+// parent ever locked: it carries the parent's data over when the parent's
+// lock was free at the fork (the data is whole then), and starts afresh
+// otherwise. The parents' parts stay as the fork left them, kept
+// (`keepParents`), never used again nor destroyed.
+struct ProcessPart {
+  explicit ProcessPart(std::uint64_t generation) : generation(generation) {}
+  const std::uint64_t generation;  // `forkGeneration()` of the process that made it
+  std::mutex mutex;                // the derived part's data
+};
+
+// This process's part in `current`. A forked child's first call makes it:
+// `prepare(own)` before another thread can see it, then under its lock
+// `carry(parents, own)` when the parent's lock was free, else `fresh(own)`.
+// Neither waits for a lock of the parent's. `made` is set when this call
+// made the part.
+template <class Part, class Prepare, class Carry, class Fresh>
+Part& processPart(std::atomic<Part*>& current, Prepare&& prepare, Carry&& carry, Fresh&& fresh,
+                  bool* made = nullptr) {
+  const std::uint64_t generation = forkGeneration();
+  Part* seen = current.load(std::memory_order_acquire);
+  if (seen->generation == generation) [[likely]] return *seen;
+  auto own = std::make_unique<Part>(generation);
+  prepare(*own);
+  // Other threads of the child find the part at once and wait for the
+  // carry, which itself waits for nothing.
+  std::unique_lock ownLock(own->mutex);
+  while (!current.compare_exchange_weak(seen, own.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+    if (seen->generation == generation) return *seen;  // another thread was first
+  }
+  if (seen->mutex.try_lock()) {
+    carry(*seen, *own);
+    seen->mutex.unlock();
+  } else {
+    fresh(*own);  // a thread of the parent's was changing it at the fork
+  }
+  keepParents(std::unique_ptr<Part>(seen));
+  if (made != nullptr) *made = true;
+  return *own.release();
+}
+
+// Ends an object's use of its parts: its own is destroyed, a parent's
+// (an object this child never used) is kept as it is.
+template <class Part>
+void dropProcessPart(std::atomic<Part*>& current) {
+  Part* part = current.load(std::memory_order_acquire);
+  if (part->generation == forkGeneration()) {
+    delete part;
+  } else {
+    keepParents(std::unique_ptr<Part>(part));
+  }
+}
+
+// The folder tests chose and the shared store, per process: a forked child
+// goes on with its parent's.
+struct SharedPart : ProcessPart {
+  using ProcessPart::ProcessPart;
   std::optional<std::string> directoryOverride;
   std::shared_ptr<UserDefaults> standard;
 };
 
-Shared& shared() {
-  static NoDestructor<Shared> state;  // used by exit-time code
-  return *state;
+SharedPart& shared() {
+  // Used by exit-time code; never destroyed.
+  static std::atomic<SharedPart*> current{new SharedPart(forkGeneration())};
+  return processPart(
+      current, [](SharedPart&) {},
+      [](SharedPart& parents, SharedPart& own) {
+        own.directoryOverride = parents.directoryOverride;
+        own.standard = parents.standard;
+      },
+      [](SharedPart&) {});  // the usual folder, and a shared store made anew
 }
 
-// Every store made in this process, for the exit hook and for stores of the
-// same domain that must see each other's pending changes.
+// A change made in memory, numbered in the order the process made it.
+struct Change {
+  std::optional<DefaultsValue> value;  // nullopt: removed
+  std::uint64_t order = 0;
+};
+using Changes = std::map<std::string, Change, std::less<>>;
+using Written = std::map<std::string, std::uint64_t, std::less<>>;
+
+constinit std::atomic<std::uint64_t> gLastChange{0};
+
+// What this process's stores of one domain file share: one write or
+// re-read of the file at a time, and, for each key, the number of the
+// newest change of this process that reached the file. Stores write their
+// changes separately; a change older than one already written is not
+// written over it.
+struct DomainWrites {
+  std::mutex mutex;
+  Written written;  // under `mutex`
+};
+
+// Every store that has a part in this process (for the exit hook and for
+// stores of the same domain, which write each other's pending changes),
+// and the domains they write. A forked child has its own: its exit hook
+// owes nothing to the parent's stores.
 struct Registry {
   std::mutex mutex;
   std::vector<std::weak_ptr<UserDefaults>> stores;
+  std::map<std::string, std::weak_ptr<DomainWrites>, std::less<>> domains;
 };
+
+constinit PerProcess<Registry> gRegistry;
+// The last process (`forkGeneration`) that registered a store: the exit
+// hook of a process that has none does nothing at all (a forked child
+// that never used the library allocates nothing at exit).
+constinit std::atomic<std::uint64_t> gStoresIn{0};
 
 void writeAllAtExit();
 
 Registry& registry() {
-  static NoDestructor<Registry> instance;
-  static const bool hooked = [] {
-    // Registered after the statics made so far, so it runs before their
-    // destructors; what it touches later is never destroyed.
-    std::atexit(writeAllAtExit);
-    return true;
-  }();
+  // Registered after the statics made so far, so it runs before their
+  // destructors; what it touches later is never destroyed. A forked child
+  // has its parent's hook.
+  static const bool hooked = std::atexit(writeAllAtExit) == 0;
   (void)hooked;
-  return *instance;
+  return gRegistry.get();
+}
+
+void registerStore(std::weak_ptr<UserDefaults> store) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.stores, [](const std::weak_ptr<UserDefaults>& w) { return w.expired(); });
+  r.stores.push_back(std::move(store));
+  gStoresIn.store(forkGeneration(), std::memory_order_release);
+}
+
+std::shared_ptr<DomainWrites> domainWrites(const std::string& path) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.domains, [](const auto& entry) { return entry.second.expired(); });
+  std::weak_ptr<DomainWrites>& entry = r.domains[path];
+  std::shared_ptr<DomainWrites> writes = entry.lock();
+  if (!writes) {
+    writes = std::make_shared<DomainWrites>();
+    entry = writes;
+  }
+  return writes;
 }
 
 std::vector<std::shared_ptr<UserDefaults>> liveStores() {
@@ -368,12 +486,15 @@ const std::shared_ptr<DispatchQueue>& writeQueue() {
   return *queue;
 }
 
-void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept,
-                  const std::map<std::string, std::optional<DefaultsValue>, std::less<>>& changes) {
+// Applies `changes`, except those older than a change of the same key
+// that this process has already written: the newer one stays.
+void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept, const Changes& changes,
+                  const Written& written) {
   for (const auto& [key, change] : changes) {
+    if (const auto newer = written.find(key); newer != written.end() && newer->second > change.order) continue;
     if (kept) kept->erase(key);
-    if (change) {
-      values.insert_or_assign(key, *change);
+    if (change.value) {
+      values.insert_or_assign(key, *change.value);
     } else if (auto found = values.find(key); found != values.end()) {
       values.erase(found);
     }
@@ -381,6 +502,20 @@ void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept,
 }
 
 }  // namespace
+
+// This process's part of a store.
+struct UserDefaults::Part : ProcessPart {
+  using ProcessPart::ProcessPart;
+  std::shared_ptr<DomainWrites> domain;  // this process's, set before the part is used
+  // Under `mutex`:
+  Values values;
+  Changes pending;                            // made in memory, not yet written
+  std::map<std::string, PlatformValue> kept;  // unreadable entries, as read
+  bool writeScheduled = false;
+  bool writing = false;  // changes taken from `pending` are being written
+  bool reportedUnreadable = false;
+  bool reportedUnreadableEntries = false;
+};
 
 namespace {
 // The limit of a write that has no caller's limit: another process may hold
@@ -398,17 +533,17 @@ struct UserDefaultsInternals {
       if (store->path_ == path) store->writePending(deadline);
     }
     auto made = std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory));
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    std::erase_if(r.stores, [](const std::weak_ptr<UserDefaults>& w) { return w.expired(); });
-    r.stores.push_back(made);
+    registerStore(made);
     return made;
   }
 
-  static void writeOtherStores(const UserDefaults& self, std::chrono::steady_clock::time_point deadline) {
+  // Whether every write succeeded.
+  static bool writeOtherStores(const UserDefaults& self, std::chrono::steady_clock::time_point deadline) {
+    bool written = true;
     for (const auto& store : liveStores()) {
-      if (store.get() != &self && store->path_ == self.path_) store->writePending(deadline);
+      if (store.get() != &self && store->path_ == self.path_) written = store->writePending(deadline) && written;
     }
+    return written;
   }
 
   static void writeAll() {
@@ -419,20 +554,19 @@ struct UserDefaultsInternals {
   // At exit: every store's pending changes, within the bound in all. A store
   // whose write is still busy elsewhere (a file lock held by another
   // process) is waited for until the bound, never longer, and so is the
-  // file lock itself.
+  // file lock itself. Only stores this process used are known here: in a
+  // forked child the parent's changes, and a write of the parent's in
+  // progress, are the parent's.
   static void writeAllBounded(std::chrono::steady_clock::time_point deadline) {
     for (const auto& store : liveStores()) {
+      UserDefaults::Part& own = store->part();
       {
-        // Nothing of this process's to write or to wait for: in a forked
-        // child the parent's changes, and a write of the parent's in
-        // progress, are the parent's.
-        std::lock_guard lock(store->mutex_);
-        store->claimPendingLocked();
-        if (store->pending_.empty() && store->writingIn_ != forkGeneration()) continue;
+        std::lock_guard lock(own.mutex);
+        if (own.pending.empty() && !own.writing) continue;
       }
       // Taken even with nothing pending: a write in progress on the queue
       // holds it, and the process must not end in the middle of that write.
-      std::unique_lock write(store->writeMutex_, std::try_to_lock);
+      std::unique_lock write(own.domain->mutex, std::try_to_lock);
       while (!write.owns_lock() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         write.try_lock();
@@ -441,13 +575,14 @@ struct UserDefaultsInternals {
         qlog.error(fmt::format("User defaults for \"{}\" not saved at exit: still busy writing", store->path_));
         continue;
       }
-      store->writePendingLocked(deadline);
+      store->writePendingLocked(own, deadline);
     }
   }
 };
 
 namespace {
 void writeAllAtExit() {
+  if (gStoresIn.load(std::memory_order_acquire) != forkGeneration()) return;
   UserDefaultsInternals::writeAllBounded(deadlineAfter(UserDefaults::kExitWriteBound));
 }
 }  // namespace
@@ -455,25 +590,56 @@ void writeAllAtExit() {
 // ---- The store ------------------------------------------------------------
 
 UserDefaults::UserDefaults(Passkey, std::string domain, std::string directory)
-    : domain_(std::move(domain)),
-      directory_(std::move(directory)),
-      path_(directory_ + "/" + domain_ + ".json"),
-      pendingGeneration_(forkGeneration()) {
+    : domain_(std::move(domain)), directory_(std::move(directory)), path_(directory_ + "/" + domain_ + ".json") {
+  auto own = std::make_unique<Part>(forkGeneration());
+  own->domain = domainWrites(path_);
   if (domain_ != globalDomain) global_ = UserDefaultsInternals::make(std::string(globalDomain), directory_);
-  std::lock_guard write(writeMutex_);
-  reloadLocked();
+  {
+    std::lock_guard write(own->domain->mutex);
+    reloadLocked(*own);
+  }
+  part_.store(own.release(), std::memory_order_release);
 }
 
 UserDefaults::~UserDefaults() {
-  // Only changes whose write failed can be left (a queued write holds the
-  // store): one last try, so dropping the store never drops them silently.
-  std::lock_guard write(writeMutex_);
-  writePendingLocked(writeDeadline());
+  Part* own = part_.load(std::memory_order_acquire);
+  if (own->generation == forkGeneration()) {
+    // Only changes whose write failed can be left (a queued write holds the
+    // store): one last try, so dropping the store never drops them silently.
+    std::lock_guard write(own->domain->mutex);
+    writePendingLocked(*own, writeDeadline());
+  }
+  dropProcessPart(part_);
+}
+
+UserDefaults::Part& UserDefaults::part() const {
+  bool made = false;
+  Part& own = processPart(
+      part_, [this](Part& p) { p.domain = domainWrites(path_); },
+      [](Part& parents, Part& p) {
+        // The values the store had at the fork; the changes pending then
+        // are the parent's to write.
+        p.values = parents.values;
+        p.kept = parents.kept;
+        p.reportedUnreadable = parents.reportedUnreadable;
+        p.reportedUnreadableEntries = parents.reportedUnreadableEntries;
+      },
+      [this](Part& p) {
+        // They were being changed at the fork: the file's instead.
+        foundation_internal::DefaultsFileContents contents = readFile(path_);
+        if (contents.outcome != ReadOutcome::ok) return;
+        p.values = std::move(contents.values);
+        p.kept = std::move(contents.kept);
+      },
+      &made);
+  // A forked child's: its exit hook and its other stores of the domain know it.
+  if (made) registerStore(const_cast<UserDefaults*>(this)->weak_from_this());
+  return own;
 }
 
 std::string UserDefaults::directory() {
   {
-    Shared& state = shared();
+    SharedPart& state = shared();
     std::lock_guard lock(state.mutex);
     if (state.directoryOverride) return *state.directoryOverride;
   }
@@ -483,30 +649,33 @@ std::string UserDefaults::directory() {
 void UserDefaults::setDirectoryForTesting(std::optional<std::string> directory) {
   // Pending changes go to the folder they were made for before it may vanish.
   UserDefaultsInternals::writeAll();
-  Shared& state = shared();
+  std::shared_ptr<UserDefaults> dropped;  // destroyed (and written) outside the lock
+  SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
   state.directoryOverride = std::move(directory);
-  state.standard.reset();
+  dropped = std::move(state.standard);
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-  Shared& state = shared();
   {
+    SharedPart& state = shared();
     std::lock_guard lock(state.mutex);
     if (state.standard) return state.standard;
   }
   // Made outside the lock: making one reads files and the directory.
   const std::string domain = mainBundleIdentifier().value_or(executableName());
   auto made = create(domain);
+  SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
   if (!state.standard) state.standard = std::move(made);
   return state.standard;
 }
 
 void UserDefaults::resetStandardUserDefaults() {
-  Shared& state = shared();
+  std::shared_ptr<UserDefaults> dropped;  // destroyed (and written) outside the lock
+  SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
-  state.standard.reset();
+  dropped = std::move(state.standard);
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::create(std::string_view domain) {
@@ -514,66 +683,61 @@ std::shared_ptr<UserDefaults> UserDefaults::create(std::string_view domain) {
 }
 
 bool UserDefaults::synchronize() {
-  // One limit for the whole call. A queued write that holds `writeMutex_`
-  // meanwhile began its own wait before this call, so it gives up sooner.
-  return synchronizeUntil(writeDeadline());
+  // One limit for the whole call. A queued write that holds the domain's
+  // write lock meanwhile began its own wait before this call, so it gives
+  // up sooner.
+  bool readable = true;
+  const bool written = synchronizeUntil(writeDeadline(), readable);
+  return written && readable;
 }
 
-bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadline) {
-  UserDefaultsInternals::writeOtherStores(*this, deadline);
-  bool ok = true;
+bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadline, bool& readable) {
+  bool written = UserDefaultsInternals::writeOtherStores(*this, deadline);
   {
-    std::lock_guard write(writeMutex_);
+    Part& own = part();
+    std::lock_guard write(own.domain->mutex);
     bool wrote = false;
-    ok = writePendingLocked(deadline, &wrote);
+    written = writePendingLocked(own, deadline, &wrote) && written;
     // A write has just read the file under the file lock: no second read.
-    if (!wrote) ok = reloadLocked() && ok;
+    readable = wrote || reloadLocked(own);
   }
-  if (global_) global_->synchronizeUntil(deadline);
-  return ok;
+  if (global_) {
+    // Its writes are relied on too; whether its file reads is its own matter.
+    bool globalReadable = true;
+    written = global_->synchronizeUntil(deadline, globalReadable) && written;
+  }
+  return written;
 }
 
-void UserDefaults::claimPendingLocked() {
-  const std::uint64_t now = forkGeneration();
-  if (pendingGeneration_ == now) [[likely]] return;
-  // A forked child: what is pending is the parent's to write (its queued
-  // write, or its exit hook, does it). The values stay as they are.
-  pending_.clear();
-  writeScheduled_ = false;
-  writingIn_ = 0;
-  pendingGeneration_ = now;
-}
-
-void UserDefaults::adopt(foundation_internal::DefaultsFileContents contents) {
-  std::lock_guard lock(mutex_);
-  claimPendingLocked();
-  // Changes made since the file was read stay on top of it.
-  applyChanges(contents.values, &contents.kept, pending_);
-  values_ = std::move(contents.values);
-  kept_ = std::move(contents.kept);
-  if (!kept_.empty() && !reportedUnreadableEntries_) {
-    reportedUnreadableEntries_ = true;
+void UserDefaults::adopt(Part& own, foundation_internal::DefaultsFileContents contents) {
+  std::lock_guard lock(own.mutex);
+  // Changes made since the file was read stay on top of it (but for those
+  // older than what another store of the domain wrote since).
+  applyChanges(contents.values, &contents.kept, own.pending, own.domain->written);
+  own.values = std::move(contents.values);
+  own.kept = std::move(contents.kept);
+  if (!own.kept.empty() && !own.reportedUnreadableEntries) {
+    own.reportedUnreadableEntries = true;
     std::string keys;
-    for (const auto& [key, text] : kept_) keys += (keys.empty() ? "" : ", ") + key;
+    for (const auto& [key, text] : own.kept) keys += (keys.empty() ? "" : ", ") + key;
     qlog.error(fmt::format("User defaults file \"{}\": entries that cannot be read are kept unchanged: {}",
                            path_, keys));
   }
 }
 
-bool UserDefaults::reloadLocked() {
+bool UserDefaults::reloadLocked(Part& own) {
   foundation_internal::DefaultsFileContents contents = readFile(path_);
   if (contents.outcome == ReadOutcome::unreadable) {
-    std::lock_guard lock(mutex_);
-    if (!reportedUnreadable_) {
-      reportedUnreadable_ = true;
+    std::lock_guard lock(own.mutex);
+    if (!own.reportedUnreadable) {
+      own.reportedUnreadable = true;
       qlog.error(fmt::format("User defaults file \"{}\" cannot be read; its values are ignored", path_));
     }
     return false;  // what this store holds stays as it is
   }
-  adopt(std::move(contents));
+  adopt(own, std::move(contents));
   return true;
 }
-
 namespace {
 
 // The argument domain: each "-key value" pair of the process's arguments, as
@@ -611,9 +775,10 @@ std::optional<DefaultsValue> UserDefaults::object(std::string_view key) const {
     if (const auto found = arguments.find(key); found != arguments.end()) return DefaultsValue(found->second);
   }
   {
-    std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found != values_.end()) return found->second;
+    Part& own = part();
+    std::lock_guard lock(own.mutex);
+    const auto found = own.values.find(key);
+    if (found != own.values.end()) return found->second;
   }
   if (global_) return global_->object(key);
   return std::nullopt;
@@ -685,8 +850,9 @@ bool UserDefaults::set(std::string_view key, DefaultsValue value) { return chang
 bool UserDefaults::removeObject(std::string_view key) { return change(key, std::nullopt); }
 
 std::map<std::string, DefaultsValue> UserDefaults::dictionaryRepresentation() const {
-  std::lock_guard lock(mutex_);
-  return {values_.begin(), values_.end()};
+  Part& own = part();
+  std::lock_guard lock(own.mutex);
+  return {own.values.begin(), own.values.end()};
 }
 
 bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> value) {
@@ -697,16 +863,19 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   }
   bool schedule = false;
   {
-    std::lock_guard lock(mutex_);
-    claimPendingLocked();
+    Part& own = part();
+    std::lock_guard lock(own.mutex);
     if (value) {
-      values_.insert_or_assign(std::string(key), *value);
-    } else if (auto found = values_.find(key); found != values_.end()) {
-      values_.erase(found);
+      own.values.insert_or_assign(std::string(key), *value);
+    } else if (auto found = own.values.find(key); found != own.values.end()) {
+      own.values.erase(found);
     }
-    pending_.insert_or_assign(std::string(key), std::move(value));
-    if (!writeScheduled_) {
-      writeScheduled_ = true;
+    // Numbered under the store's lock: of two changes of a key, the later
+    // one made through this store has the higher number.
+    const std::uint64_t order = gLastChange.fetch_add(1, std::memory_order_relaxed) + 1;
+    own.pending.insert_or_assign(std::string(key), Change{std::move(value), order});
+    if (!own.writeScheduled) {
+      own.writeScheduled = true;
       schedule = true;
     }
   }
@@ -716,8 +885,9 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
 }
 
 bool UserDefaults::writePending(std::chrono::steady_clock::time_point deadline) {
-  std::lock_guard write(writeMutex_);
-  return writePendingLocked(deadline);
+  Part& own = part();
+  std::lock_guard write(own.domain->mutex);
+  return writePendingLocked(own, deadline);
 }
 
 namespace {
@@ -737,31 +907,30 @@ std::variant<std::string, int> keepDamagedFile(const std::string& path) {
 
 }  // namespace
 
-bool UserDefaults::writePendingLocked(std::chrono::steady_clock::time_point deadline, bool* wrote) {
-  // One writer at a time in this process (writeMutex_) and across processes
-  // (the lock file); the file is read again under both, so a change made
-  // elsewhere since this store last read it is kept.
+bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time_point deadline, bool* wrote) {
+  // One writer at a time in this process (the domain's write lock, which
+  // the caller holds) and across processes (the lock file); the file is
+  // read again under both, so a change made elsewhere since this store last
+  // read it is kept.
   Changes changes;
   {
-    std::lock_guard lock(mutex_);
-    claimPendingLocked();
-    changes.swap(pending_);
-    writeScheduled_ = false;
-    if (!changes.empty()) writingIn_ = pendingGeneration_;
+    std::lock_guard lock(own.mutex);
+    changes.swap(own.pending);
+    own.writeScheduled = false;
+    if (!changes.empty()) own.writing = true;
   }
   if (changes.empty()) return true;
   struct WriteEnd {
-    UserDefaults& store;
+    Part& own;
     ~WriteEnd() {
-      std::lock_guard lock(store.mutex_);
-      store.writingIn_ = 0;
+      std::lock_guard lock(own.mutex);
+      own.writing = false;
     }
-  } writeEnd{*this};
+  } writeEnd{own};
   const auto keepPending = [&] {
     // Kept for the next write; changes made since then are newer.
-    std::lock_guard lock(mutex_);
-    claimPendingLocked();
-    for (auto& [key, change] : changes) pending_.emplace(key, std::move(change));
+    std::lock_guard lock(own.mutex);
+    for (auto& [key, change] : changes) own.pending.emplace(key, std::move(change));
   };
   const auto fail = [&](int code, const std::string& path) {
     keepPending();
@@ -800,11 +969,11 @@ bool UserDefaults::writePendingLocked(std::chrono::steady_clock::time_point dead
     if (const int* code = std::get_if<int>(&aside)) return fail(*code, path_ + ".corrupt");
     qlog.error(fmt::format("User defaults file \"{}\" cannot be read; kept as \"{}\"", path_,
                            std::get<std::string>(aside)));
-    std::lock_guard lock(mutex_);
-    current.values = values_;
-    current.kept = kept_;
+    std::lock_guard lock(own.mutex);
+    current.values = own.values;
+    current.kept = own.kept;
   }
-  applyChanges(current.values, &current.kept, changes);
+  applyChanges(current.values, &current.kept, changes, own.domain->written);
   std::string text;
   try {
     text = serialize(current.values, current.kept);
@@ -815,7 +984,11 @@ bool UserDefaults::writePendingLocked(std::chrono::steady_clock::time_point dead
     return fail(error.value(), path_);
   }
   current.outcome = ReadOutcome::ok;
-  adopt(std::move(current));
+  for (const auto& [key, change] : changes) {
+    std::uint64_t& newest = own.domain->written[key];
+    newest = std::max(newest, change.order);
+  }
+  adopt(own, std::move(current));
   if (wrote) *wrote = true;
   return true;
 }
@@ -824,7 +997,7 @@ bool UserDefaults::writePendingLocked(std::chrono::steady_clock::time_point dead
 
 ScopedUserDefaultsDirectory::ScopedUserDefaultsDirectory(std::string directory) {
   {
-    Shared& state = shared();
+    SharedPart& state = shared();
     std::lock_guard lock(state.mutex);
     previous_ = state.directoryOverride;
   }

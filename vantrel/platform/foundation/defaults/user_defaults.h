@@ -41,15 +41,24 @@
 // absent, and written back unchanged until a change replaces them. Write
 // failures are reported through `qlog.error` and keep the changes pending
 // for the next write; nothing throws.
+// Stores of one domain in one process each hold their own values, read
+// from the file when made and again at each write and `synchronize`; a
+// store of the domain made or synchronized later first writes the others'
+// pending changes. Of two changes of a key, the one the process made last
+// is what the file keeps, whichever store made it and whichever writes
+// first; each store holds it once it has read the file again.
 // Forked child: the changes pending at the fork are the parent's to write;
 // the child neither writes them (not at exit either), nor waits for them,
-// nor reports them. What the child changes itself is written by the child
-// as usual. The child keeps the values it had at the fork until it next
+// nor reports them, and never waits for a lock a thread of the parent held
+// at the fork. What the child changes itself is written by the child as
+// usual. The child keeps the values it had at the fork (the file's, when a
+// thread of the parent was changing them at that moment) until it next
 // reads the file (`synchronize`, or a write of its own); from then on it
 // sees the file and its own changes, as any other process does.
 // Thread-safe.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -160,10 +169,12 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   // could not be read back, is refused: reported, false, nothing changed.
   bool set(std::string_view key, DefaultsValue value);
   bool removeObject(std::string_view key);
-  // Writes the pending changes (also those of other stores of this domain in
-  // this process), then reads the file again (changes of other processes).
-  // False when a write failed or the file exists but cannot be read; a
-  // lock file another process holds past `kFileLockWaitBound` fails it.
+  // Writes the pending changes (also those of other stores of this domain,
+  // and of the global domain, in this process), then reads the file again
+  // (changes of other processes). False when one of those writes failed
+  // (the changes stay pending for the next write) or the file exists but
+  // cannot be read; a lock file another process holds past
+  // `kFileLockWaitBound` fails a write.
   bool synchronize();
 
   // This domain's own values.
@@ -176,38 +187,32 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   UserDefaults(Passkey, std::string domain, std::string directory);
 
  private:
-  using Values = std::map<std::string, DefaultsValue, std::less<>>;
-  using Changes = std::map<std::string, std::optional<DefaultsValue>, std::less<>>;  // nullopt: removed
   friend struct UserDefaultsInternals;
+  // What one process holds of the store: its values, pending changes and
+  // their lock (the .cpp tells). A forked child makes its own at its first
+  // call, and never uses its parent's.
+  struct Part;
 
+  [[nodiscard]] Part& part() const;
   bool change(std::string_view key, std::optional<DefaultsValue> value);
-  // Both take `writeMutex_` (held across the cross-process file lock), and
-  // give up waiting for that lock at `deadline`.
+  // Both write under the write lock this process's stores of the domain
+  // share (held across the cross-process file lock), and give up waiting
+  // for the file lock at `deadline`; `writePendingLocked`'s caller holds
+  // the write lock.
   bool writePending(std::chrono::steady_clock::time_point deadline);
-  bool writePendingLocked(std::chrono::steady_clock::time_point deadline, bool* wrote = nullptr);
-  bool synchronizeUntil(std::chrono::steady_clock::time_point deadline);
-  bool reloadLocked();
-  void adopt(foundation_internal::DefaultsFileContents contents);
-  // Under `mutex_`, before `pending_` is used: in a forked child the
-  // changes pending at the fork are dropped (see the top).
-  void claimPendingLocked();
+  bool writePendingLocked(Part& own, std::chrono::steady_clock::time_point deadline, bool* wrote = nullptr);
+  // Whether every write it relied on succeeded; `readable`: whether this
+  // domain's file could be read.
+  bool synchronizeUntil(std::chrono::steady_clock::time_point deadline, bool& readable);
+  // Under the write lock.
+  bool reloadLocked(Part& own);
+  void adopt(Part& own, foundation_internal::DefaultsFileContents contents);
 
   std::string domain_;
   std::string directory_;
   std::string path_;
-  std::mutex writeMutex_;  // one write or re-read of the file at a time
-  mutable std::mutex mutex_;  // the members below
-  Values values_;
-  Changes pending_;                           // made in memory, not yet written
-  std::map<std::string, PlatformValue> kept_;  // unreadable entries, as read
-  bool writeScheduled_ = false;
-  // The process (forkGeneration) that `pending_` and `writeScheduled_`
-  // belong to, and the one writing changes taken from them (0: none).
-  std::uint64_t pendingGeneration_ = 0;
-  std::uint64_t writingIn_ = 0;
   std::shared_ptr<UserDefaults> global_;  // absent for the global domain itself
-  bool reportedUnreadable_ = false;
-  bool reportedUnreadableEntries_ = false;
+  mutable std::atomic<Part*> part_{nullptr};
 };
 
 // Points `UserDefaults` at `directory` while alive (the shared store is
