@@ -82,6 +82,7 @@ function(vantrel_add_module name)
   if(VANTREL_UNITY_LIBS)
     set_target_properties(${target}_objects PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+    _vantrel_unity_warnings(${target}_objects)
     foreach(src IN LISTS sources)
       file(STRINGS "${src}" xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
       if(xlib)
@@ -117,6 +118,16 @@ function(vantrel_add_module name)
   endif()
   set(VANTREL_MODULES ${VANTREL_MODULES} ${name} CACHE INTERNAL "")
   set(VANTREL_MODULE_DIRS ${VANTREL_MODULE_DIRS} ${M_DIRS} CACHE INTERNAL "")
+endfunction()
+
+# In a unity build each batch is the main file, and g++ takes the files it
+# includes for headers: a class of one file with a member of a type from
+# that file's anonymous namespace would be reported (-Wsubobject-linkage),
+# where compiled alone it is not.
+function(_vantrel_unity_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 function(_vantrel_shared_module name dirs depends libs public_libs user_defines)
@@ -312,6 +323,7 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
   if(VANTREL_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+    _vantrel_unity_warnings(${target})
   endif()
   # Every case is a process of its own (death tests a second one): a
   # position-dependent executable starts without relocating its data,
@@ -338,8 +350,11 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
 endfunction()
 
 # vantrel_add_fuzzer(<name> <module> <source>): in the fuzz build a libFuzzer
-# target; in the test build a program that runs the target on each file of
-# fuzz/corpus/<name>/ once, a CTest test "fuzz.<name>".
+# target; in the test build the target joins one program, fuzz_replay, that
+# runs a target on each file of fuzz/corpus/<name>/ once: a CTest test
+# "fuzz.<name>" (`fuzz_replay <name> <corpus>`). Each target's entry point
+# is renamed there (vantrel_replay_<name>), so all of them link together.
+# vantrel_finish_fuzzers() makes the program after the last target.
 function(vantrel_add_fuzzer name module source)
   if(NOT module IN_LIST VANTREL_MODULES)
     return()
@@ -354,8 +369,53 @@ function(vantrel_add_fuzzer name module source)
   if(NOT IS_DIRECTORY ${corpus})
     return()
   endif()
-  add_executable(${name}_replay ${source})
-  target_link_libraries(${name}_replay PRIVATE vantrel_${module} vantrel_fuzz_replay)
-  add_test(NAME fuzz.${name} COMMAND ${name}_replay ${corpus})
+  add_library(${name}_replay OBJECT ${source})
+  target_compile_definitions(${name}_replay PRIVATE LLVMFuzzerTestOneInput=vantrel_replay_${name})
+  target_link_libraries(${name}_replay PRIVATE vantrel_${module})
+  set_property(GLOBAL APPEND PROPERTY VANTREL_REPLAYED_FUZZERS ${name})
+  set_property(GLOBAL APPEND PROPERTY VANTREL_REPLAYED_MODULES ${module})
+  add_test(NAME fuzz.${name} COMMAND fuzz_replay ${name} ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+endfunction()
+
+function(vantrel_finish_fuzzers)
+  get_property(names GLOBAL PROPERTY VANTREL_REPLAYED_FUZZERS)
+  get_property(modules GLOBAL PROPERTY VANTREL_REPLAYED_MODULES)
+  if(VANTREL_FUZZ OR NOT names)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES modules)
+  set(declarations "")
+  set(entries "")
+  set(objects "")
+  foreach(name IN LISTS names)
+    string(APPEND declarations "extern \"C\" int vantrel_replay_${name}(const std::uint8_t*, std::size_t);\n")
+    string(APPEND entries "    {\"${name}\", &vantrel_replay_${name}},\n")
+    list(APPEND objects $<TARGET_OBJECTS:${name}_replay>)
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp CONTENT
+"// Generated: the fuzz targets fuzz_replay runs, by name.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+${declarations}
+namespace vantrel_fuzz_replay {
+struct Target {
+  std::string_view name;
+  int (*run)(const std::uint8_t*, std::size_t);
+};
+extern const Target kTargets[];
+extern const std::size_t kTargetCount;
+const Target kTargets[] = {
+${entries}};
+const std::size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
+}  // namespace vantrel_fuzz_replay
+" @ONLY)
+  add_executable(fuzz_replay ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp ${objects})
+  list(TRANSFORM modules PREPEND vantrel_)
+  target_link_libraries(fuzz_replay PRIVATE ${modules})
+  # Started once per target: no relocation of its data at each start.
+  target_link_options(fuzz_replay PRIVATE -no-pie)
 endfunction()

@@ -1,6 +1,8 @@
 // Runs a fuzz target once on every file named on the command line, or held
 // in a folder named there: the seed corpora become regression tests of the
-// sanitizer build, without libFuzzer.
+// sanitizer build, without libFuzzer. Every target is linked in, under a
+// name of its own; the first argument picks one.
+//   fuzz_replay <target> <file or folder>...
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +11,31 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+namespace vantrel_fuzz_replay {
+struct Target {
+  std::string_view name;
+  int (*run)(const std::uint8_t*, std::size_t);
+};
+extern const Target kTargets[];
+extern const std::size_t kTargetCount;
+}  // namespace vantrel_fuzz_replay
 
 int main(int argc, char** argv) {
+  using vantrel_fuzz_replay::kTargetCount;
+  using vantrel_fuzz_replay::kTargets;
+  const vantrel_fuzz_replay::Target* target = nullptr;
+  for (std::size_t i = 0; argc > 1 && i < kTargetCount; ++i) {
+    if (kTargets[i].name == argv[1]) target = &kTargets[i];
+  }
+  if (target == nullptr) {
+    std::fprintf(stderr, "replay: no fuzz target %s\n", argc > 1 ? argv[1] : "named");
+    return 2;
+  }
   std::vector<std::filesystem::path> inputs;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     const std::filesystem::path arg(argv[i]);
     if (std::filesystem::is_directory(arg)) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
@@ -40,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A fresh allocation of the exact size, so reads past the end are caught.
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(data.data(), data.size());
+    target->run(data.data(), data.size());
   }
   std::fprintf(stderr, "replay: %zu inputs\n", inputs.size());
   return 0;

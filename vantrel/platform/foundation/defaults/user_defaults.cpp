@@ -418,7 +418,7 @@ constinit std::atomic<std::uint64_t> gLastChange{0};
 // changes separately; a change older than one already written is not
 // written over it.
 struct DomainWrites {
-  std::mutex mutex;
+  std::timed_mutex mutex;  // waited for within a write's deadline
   Written written;  // under `mutex`
 };
 
@@ -695,11 +695,20 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
   bool written = UserDefaultsInternals::writeOtherStores(*this, deadline);
   {
     Part& own = part();
-    std::lock_guard write(own.domain->mutex);
-    bool wrote = false;
-    written = writePendingLocked(own, deadline, &wrote) && written;
-    // A write has just read the file under the file lock: no second read.
-    readable = wrote || reloadLocked(own);
+    // Another write of the domain (a queued one) may be waiting for the
+    // file lock itself: the whole call keeps its bound all the same, and
+    // the changes stay pending.
+    std::unique_lock write(own.domain->mutex, deadline);
+    if (write.owns_lock()) {
+      bool wrote = false;
+      written = writePendingLocked(own, deadline, &wrote) && written;
+      // A write has just read the file under the file lock: no second read.
+      readable = wrote || reloadLocked(own);
+    } else {
+      qlog.error(fmt::format("Couldn't save user defaults to \"{}\": another write of it was still waiting for \"{}.lock\"",
+                             path_, path_));
+      written = false;
+    }
   }
   if (global_) {
     // Its writes are relied on too; whether its file reads is its own matter.
