@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "vantrel/core/console.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
 
-VtBlockOperation::VtBlockOperation(Block block) : block_(std::move(block)) {}
+VtBlockOperation::VtBlockOperation(Block block) {
+  if (block) block_ = std::make_shared<const core_internal::KeptClosure<void(FinishCallback)>>(std::move(block));
+}
 
 std::shared_ptr<VtBlockOperation> VtBlockOperation::create(Block block) {
   return std::make_shared<VtBlockOperation>(std::move(block));
@@ -39,7 +42,7 @@ void VtBlockOperation::execute() {
     return;
   }
   auto self = std::static_pointer_cast<VtBlockOperation>(shared_from_this());
-  block_([self] { self->finish(); });
+  (*block_)([self] { self->finish(); });
 }
 
 void addCompletionBlock(Operation& operation, std::function<void()> block) {

@@ -20,6 +20,9 @@
 
 namespace vantrel {
 
+constinit const std::string_view RunLoop::defaultMode = "default";
+constinit const std::string_view RunLoop::commonModes = "common";
+
 // ---- timers and sources ---------------------------------------------------
 
 RunLoopTimer::RunLoopTimer(Passkey, Clock::time_point fireTime, Clock::duration interval,

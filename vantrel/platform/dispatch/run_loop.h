@@ -125,8 +125,12 @@ class RunLoopSource {
 class RunLoop : public std::enable_shared_from_this<RunLoop> {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::string_view defaultMode = "default";
-  static constexpr std::string_view commonModes = "common";
+  // "default" and "common". Defined in the library, not inline: a caller's
+  // own copy of an inline variable (also one a default argument names) is a
+  // unique symbol that the libraries bind, and glibc then never unloads the
+  // plugin holding it.
+  static const std::string_view defaultMode;
+  static const std::string_view commonModes;
 
   enum class RunResult { timedOut, stopped };
 

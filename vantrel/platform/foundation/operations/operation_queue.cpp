@@ -1,6 +1,7 @@
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/internal/fork_generation.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
@@ -62,13 +64,21 @@ bool Operation::isReady() const {
 bool Operation::isAsynchronous() const { return false; }
 
 std::function<void()> Operation::completionBlock() const {
-  std::lock_guard lock(mutex_);
-  return completionBlock_;
+  std::shared_ptr<const core_internal::KeptClosure<void()>> kept;
+  {
+    std::lock_guard lock(mutex_);
+    kept = completionBlock_;
+  }
+  if (!kept) return {};
+  // Each copy holds the kept block, so its code stays loaded with it.
+  return [kept] { (*kept)(); };
 }
 
 void Operation::setCompletionBlock(std::function<void()> block) {
+  std::shared_ptr<const core_internal::KeptClosure<void()>> kept;
+  if (block) kept = std::make_shared<const core_internal::KeptClosure<void()>>(std::move(block));
   std::lock_guard lock(mutex_);
-  completionBlock_ = std::move(block);
+  std::swap(kept, completionBlock_);  // the old block goes after the lock (declared before it)
 }
 
 Operation::QueuePriority Operation::queuePriority() const {
@@ -148,16 +158,21 @@ void Operation::announceReadiness() {
 }
 
 std::uint64_t Operation::addObserver(std::string keyPath, KeyValueObserver observer) {
+  auto kept = std::make_shared<const core_internal::KeptClosure<void(Operation&, std::string_view, bool)>>(
+      std::move(observer));
   std::lock_guard lock(mutex_);
   const std::uint64_t token = nextToken_++;
-  observations_.push_back(
-      Observation{token, std::move(keyPath), std::make_shared<const KeyValueObserver>(std::move(observer))});
+  observations_.push_back(Observation{token, std::move(keyPath), std::move(kept)});
   return token;
 }
 
 void Operation::removeObserver(std::uint64_t token) {
+  std::vector<Observation> gone;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
-  std::erase_if(observations_, [token](const Observation& o) { return o.token == token; });
+  auto kept = std::stable_partition(observations_.begin(), observations_.end(),
+                                    [token](const Observation& o) { return o.token != token; });
+  std::move(kept, observations_.end(), std::back_inserter(gone));
+  observations_.erase(kept, observations_.end());
 }
 
 std::vector<std::string> Operation::keyPathsForValuesAffectingValueForKey(std::string_view) const { return {}; }
@@ -168,13 +183,14 @@ void Operation::notifyObservers(std::string_view key, bool prior) {
     std::lock_guard lock(mutex_);
     snapshot = observations_;
   }
-  for (const Observation& o : snapshot) {
+  for (Observation& o : snapshot) {
     bool affected = o.keyPath == key;
     if (!affected) {
       const auto keys = keyPathsForValuesAffectingValueForKey(o.keyPath);
       affected = std::find(keys.begin(), keys.end(), key) != keys.end();
     }
     if (affected) (*o.observer)(*this, o.keyPath, prior);
+    o.observer.reset();  // one removed meanwhile goes as its call returns
   }
 }
 
@@ -187,7 +203,12 @@ void Operation::didChangeValueForKey(std::string_view key) {
 
 void Operation::runCompletionBlockIfFinished() {
   if (!isFinished() || completionRan_.exchange(true)) return;
-  if (auto block = completionBlock()) block();
+  std::shared_ptr<const core_internal::KeptClosure<void()>> block;
+  {
+    std::lock_guard lock(mutex_);
+    block = std::move(completionBlock_);  // runs once: let go after the call
+  }
+  if (block) (*block)();
 }
 
 // ---- OperationQueue -------------------------------------------------------
