@@ -17,7 +17,9 @@ std::shared_ptr<VtBlockOperation> VtBlockOperation::create(Block block) {
 }
 
 std::shared_ptr<VtBlockOperation> VtBlockOperation::fromMainQueueBlock(std::function<void()> block) {
-  return create([block = std::move(block)](FinishCallback finish) {
+  // The caller's block goes inside the library's own closures as a kept
+  // closure, so its code stays loaded as long as they hold it.
+  return create([block = core_internal::KeptClosure<void()>(std::move(block))](FinishCallback finish) {
     DispatchQueue::main()->async([block, finish = std::move(finish)] {
       block();
       finish();
@@ -51,7 +53,8 @@ void addCompletionBlock(Operation& operation, std::function<void()> block) {
     operation.setCompletionBlock(std::move(block));
     return;
   }
-  operation.setCompletionBlock([previous = std::move(previous), block = std::move(block)] {
+  operation.setCompletionBlock([previous = core_internal::KeptClosure<void()>(std::move(previous)),
+                                block = core_internal::KeptClosure<void()>(std::move(block))] {
     previous();
     block();
   });
