@@ -31,6 +31,11 @@
 //   - never copy the bare `std::function` out of it to keep: a copy outlives
 //     the code it needs. Copy the `KeptClosure` (which holds the code again).
 //
+// `keepingCode(function)` answers a `std::function` that holds `function`
+// as a shared `KeptClosure`: for places whose type must stay a
+// `std::function` (a member other code copies, a getter's answer). Its
+// copies are cheap and each keeps the code loaded.
+//
 // `ClosureSlot<R(Args...)>` is a `KeptClosure` that one side calls while
 // another may release it at any time (a timer's handler, an observer):
 // `call` runs it unless released (answers whether it ran); `release()`
@@ -42,6 +47,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <typeinfo>
 #include <utility>
@@ -112,6 +118,13 @@ class KeptClosure<R(Args...)> {
   ClosureCode code_;   // declared first: destroyed after the function
   Function function_;
 };
+
+template <class R, class... Args>
+std::function<R(Args...)> keepingCode(std::function<R(Args...)> function) {
+  if (!function) return {};
+  auto kept = std::make_shared<const KeptClosure<R(Args...)>>(std::move(function));
+  return [kept](Args... args) -> R { return (*kept)(std::forward<Args>(args)...); };
+}
 
 template <class Signature>
 class ClosureSlot;
