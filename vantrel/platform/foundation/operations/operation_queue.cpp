@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -222,6 +223,9 @@ struct OperationQueue::State {
   };
   std::deque<Pending> pending;
   std::vector<std::shared_ptr<Operation>> running;
+  // Finished operations being let go outside the lock: a waiter returns
+  // only after they are gone, as their code may be a plugin's.
+  std::size_t releasing = 0;
   std::uint64_t generation = forkGeneration();  // the process the two lists belong to
 
   // Under the lock, before the lists are used. In a forked child they are
@@ -233,8 +237,11 @@ struct OperationQueue::State {
     if (generation == now) [[likely]] return;
     if (!pending.empty()) keepParents(std::exchange(pending, {}));
     if (!running.empty()) keepParents(std::exchange(running, {}));
+    releasing = 0;
     generation = now;
   }
+
+  [[nodiscard]] bool allDone() const { return pending.empty() && running.empty() && releasing == 0; }
 
   [[nodiscard]] std::size_t limit() const {
     if (maxCount > 0) return static_cast<std::size_t>(maxCount);
@@ -263,22 +270,50 @@ struct OperationQueue::State {
   // An operation announced that it finished.
   void finished(const Operation& operation) {
     std::vector<std::shared_ptr<Operation>> startable;
+    std::vector<std::shared_ptr<Operation>> done;  // let go after the lock: it may be the last holder
     {
       std::lock_guard lock(mutex);
       claimForThisProcess();
       const auto before = running.size() + pending.size();
-      std::erase_if(running, [&](const auto& op) { return op.get() == &operation; });
-      std::erase_if(pending, [&](const Pending& p) { return p.operation.get() == &operation; });
+      auto stays = std::stable_partition(running.begin(), running.end(),
+                                         [&](const auto& op) { return op.get() != &operation; });
+      std::move(stays, running.end(), std::back_inserter(done));
+      running.erase(stays, running.end());
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->operation.get() == &operation) {
+          done.push_back(std::move(it->operation));
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
       if (running.size() + pending.size() == before) return;
       startable = takeStartable();
+      ++releasing;
+    }
+    done.clear();
+    {
+      std::lock_guard lock(mutex);
+      claimForThisProcess();
+      if (releasing > 0) --releasing;  // none in a child forked meanwhile
       changed.notify_all();
     }
     launch(std::move(startable));
   }
 
+  // Starts an operation on the pool. The block may hold the operation's
+  // last reference; it also keeps loaded the code of the operation's own
+  // class (a plugin's subclass), since releasing the operation runs it.
+  struct Start {
+    std::shared_ptr<const core_internal::ClosureCode> code;  // declared first: let go last
+    std::shared_ptr<Operation> operation;
+    void operator()() const { operation->start(); }
+  };
+
   static void launch(std::vector<std::shared_ptr<Operation>> operations) {
     for (auto& operation : operations) {
-      DispatchQueue::global()->async([operation = std::move(operation)] { operation->start(); });
+      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::of(typeid(*operation)));
+      DispatchQueue::global()->async(Start{std::move(code), std::move(operation)});
     }
   }
 };
@@ -368,14 +403,14 @@ void OperationQueue::cancelAllOperations() {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
   std::unique_lock lock(state_->mutex);
   state_->claimForThisProcess();
-  state_->changed.wait(lock, [this] { return state_->pending.empty() && state_->running.empty(); });
+  state_->changed.wait(lock, [this] { return state_->allDone(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
   std::unique_lock lock(state_->mutex);
   state_->claimForThisProcess();
   return state_->changed.wait_until(lock, deadlineAfter(timeout),
-                                    [this] { return state_->pending.empty() && state_->running.empty(); });
+                                    [this] { return state_->allDone(); });
 }
 
 }  // namespace vantrel
