@@ -214,6 +214,19 @@ void Operation::runCompletionBlockIfFinished() {
 
 // ---- OperationQueue -------------------------------------------------------
 
+namespace {
+
+// The pool block that starts an operation. It may hold the operation's last
+// reference, so it also keeps loaded the code of the operation's own class
+// (a plugin's subclass), which releasing the operation runs.
+struct StartOperation {
+  std::shared_ptr<const core_internal::ClosureCode> code;  // declared first: let go last
+  std::shared_ptr<Operation> operation;
+  void operator()() const { operation->start(); }
+};
+
+}  // namespace
+
 struct OperationQueue::State {
   std::mutex mutex;
   std::condition_variable changed;
@@ -301,19 +314,10 @@ struct OperationQueue::State {
     launch(std::move(startable));
   }
 
-  // Starts an operation on the pool. The block may hold the operation's
-  // last reference; it also keeps loaded the code of the operation's own
-  // class (a plugin's subclass), since releasing the operation runs it.
-  struct Start {
-    std::shared_ptr<const core_internal::ClosureCode> code;  // declared first: let go last
-    std::shared_ptr<Operation> operation;
-    void operator()() const { operation->start(); }
-  };
-
   static void launch(std::vector<std::shared_ptr<Operation>> operations) {
     for (auto& operation : operations) {
       auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::of(typeid(*operation)));
-      DispatchQueue::global()->async(Start{std::move(code), std::move(operation)});
+      DispatchQueue::global()->async(StartOperation{std::move(code), std::move(operation)});
     }
   }
 };
