@@ -135,9 +135,10 @@ endif()
 check_positions("${WORK_DIR}/build/source_positions")
 
 # A host that closes a plugin using the libraries lives on, and every
-# library the plugin loaded stays: their threads and callbacks remain.
+# library the plugin loaded stays: their threads and callbacks remain. The
+# plugin itself goes, once the runtime has let go of its closures.
 run("${WORK_DIR}/build/plugin_host" "${WORK_DIR}/build/libplugin.so")
-if(NOT last_output MATCHES "^plugin: 17, ([0-9]+) libraries loaded, ([0-9]+) after dlclose\n$"
+if(NOT last_output MATCHES "^plugin: 17, ([0-9]+) libraries loaded, ([0-9]+) after dlclose, plugin unloaded\n$"
    OR NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2 OR CMAKE_MATCH_1 LESS 4)
   message(FATAL_ERROR "unexpected output of the plugin host:\n${last_output}")
 endif()

@@ -232,5 +232,51 @@ TEST(RunLoop, MainQueueWorkFromAnotherThreadWakesTheMainLoop) {
   poster.join();
 }
 
+// The undo lets the handler go: a plugin may be closed once it returns.
+TEST(RunLoopTest, InvalidateAndCancelDestroyTheHandlerAtOnce) {
+  onFreshThread([] {
+    auto loop = RunLoop::current();
+    std::weak_ptr<int> timerCapture;
+    auto token = std::make_shared<int>(0);
+    timerCapture = token;
+    auto timer = timerIn(1h, 0s, [token](const std::shared_ptr<RunLoopTimer>&) {});
+    token.reset();
+    loop->addTimer(timer);
+    timer->invalidate();
+    EXPECT_TRUE(timerCapture.expired());
+
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    std::weak_ptr<int> sourceCapture;
+    auto sourceToken = std::make_shared<int>(0);
+    sourceCapture = sourceToken;
+    auto source = loop->addReadSource(fds[0], [sourceToken] {});
+    sourceToken.reset();
+    source->cancel();
+    EXPECT_TRUE(sourceCapture.expired());
+    ::close(fds[0]);
+    ::close(fds[1]);
+  });
+}
+
+TEST(RunLoopTest, AHandlerThatInvalidatesItsTimerIsDestroyedAsItReturns) {
+  onFreshThread([] {
+    auto loop = RunLoop::current();
+    std::weak_ptr<int> capture;
+    auto token = std::make_shared<int>(0);
+    capture = token;
+    bool aliveInside = false;
+    auto timer = timerIn(0s, 1h, [token, &capture, &aliveInside](const std::shared_ptr<RunLoopTimer>& self) {
+      self->invalidate();
+      aliveInside = !capture.expired();
+    });
+    token.reset();
+    loop->addTimer(timer);
+    loop->run(Clock::now());
+    EXPECT_TRUE(aliveInside);
+    EXPECT_TRUE(capture.expired());
+  });
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -58,5 +58,53 @@ TEST(NotificationCenterTest, CarriesTheSender) {
   EXPECT_EQ(got, sender.get());
 }
 
+// A handler's captures may call the centre when destroyed (an RAII guard
+// removing another observer): the centre destroys handlers outside its lock.
+struct RemovesWhenDestroyed {
+  NotificationCenter& center;
+  std::uint64_t token;
+  ~RemovesWhenDestroyed() { center.removeObserver(token); }
+};
+
+TEST(NotificationCenterTest, AHandlerWhoseDestructionCallsTheCentreIsDroppedWithoutDeadlock) {
+  for (const bool byPost : {true, false}) {
+    SCOPED_TRACE(byPost ? "dropped by post" : "removed by token");
+    NotificationCenter center;
+    auto other = std::make_shared<int>(0);
+    const std::uint64_t otherToken = center.addObserver(other, "A", [](const Notification&) {});
+    auto owner = std::make_shared<int>(0);
+    auto guard = std::make_shared<RemovesWhenDestroyed>(RemovesWhenDestroyed{center, otherToken});
+    const std::uint64_t token = center.addObserver(owner, "A", [guard](const Notification&) {});
+    guard.reset();
+    int calls = 0;
+    center.addObserver(other, "A", [&calls](const Notification&) { ++calls; });
+    if (byPost) {
+      owner.reset();
+      center.post("A");
+    } else {
+      center.removeObserver(token);
+      center.post("A");
+    }
+    EXPECT_EQ(calls, 1);  // the guard removed the first observer of `other` only
+  }
+}
+
+TEST(NotificationCenterTest, AHandlerRemovedDuringItsCallIsDestroyedAsItReturns) {
+  NotificationCenter center;
+  auto owner = std::make_shared<int>(0);
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> capture = token;
+  std::uint64_t id = 0;
+  bool aliveInside = false;
+  id = center.addObserver(owner, "A", [&, token](const Notification&) {
+    center.removeObserver(id);
+    aliveInside = !capture.expired();
+  });
+  token.reset();
+  center.post("A");
+  EXPECT_TRUE(aliveInside);
+  EXPECT_TRUE(capture.expired());
+}
+
 }  // namespace
 }  // namespace vantrel

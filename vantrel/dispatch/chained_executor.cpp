@@ -5,6 +5,7 @@
 
 #include "vantrel/dispatch/dispatch_helpers.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/internal/kept_closure.h"
 
 namespace vantrel {
 
@@ -20,9 +21,11 @@ std::shared_ptr<VantrelChained> VantrelChained::create(std::shared_ptr<DispatchQ
 
 std::shared_ptr<VantrelChained> VantrelChained::after(std::function<void()> block) {
   auto self = shared_from_this();
-  coordinationSerialQueue_->async([self, block = std::move(block)] {
+  // Caller blocks ride in the chain's own closures as kept closures, so
+  // their code stays loaded while a step holds them.
+  coordinationSerialQueue_->async([self, block = core_internal::KeptClosure<void()>(std::move(block))] {
     // Synchronous, so the coordination queue waits for the block to return.
-    self->givenQueue_->sync(block);
+    if (block) self->givenQueue_->sync([&block] { block(); });
   });
   return self;
 }
@@ -30,7 +33,7 @@ std::shared_ptr<VantrelChained> VantrelChained::after(std::function<void()> bloc
 std::shared_ptr<VantrelChained> VantrelChained::delayed(double delay, std::function<void()> asyncBlock) {
   if (std::isnan(delay)) fatal("VantrelChained::delayed: the delay is not a number");
   auto self = shared_from_this();
-  coordinationSerialQueue_->async([self, delay, asyncBlock = std::move(asyncBlock)] {
+  coordinationSerialQueue_->async([self, delay, asyncBlock = core_internal::KeptClosure<void()>(std::move(asyncBlock))] {
     // The delay counts from here: the end of the previous step.
     asyncAfter(*self->givenQueue_, delay, [self, asyncBlock] {
       if (asyncBlock) asyncBlock();

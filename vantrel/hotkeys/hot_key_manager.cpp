@@ -8,6 +8,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 #include "vantrel/hotkeys/internal/hot_key_ids.h"
 #include "vantrel/text/random_strings.h"
@@ -130,7 +131,7 @@ std::optional<ShortcutToken> HotKeyManager::registerShortcut(const Shortcut& sho
     return std::nullopt;
   }
   shortcutTokens2installedHotKeys_.emplace(
-      token, InstalledHotKey{std::make_shared<const Closure>(std::move(closure)), ref, *id});
+      token, InstalledHotKey{std::make_shared<const Closure>(core_internal::keepingCode(std::move(closure))), ref, *id});
   return token;
 }
 

@@ -4,9 +4,13 @@
 #include <system_error>
 #include <thread>
 
+#include "vantrel/core/internal/kept_closure.h"
+
 namespace vantrel {
 
-VtAsynchronousBlockOperation::VtAsynchronousBlockOperation(MainBlock mainBlock) : mainBlock_(std::move(mainBlock)) {}
+VtAsynchronousBlockOperation::VtAsynchronousBlockOperation(MainBlock mainBlock)
+    : mainBlock_(mainBlock ? std::make_shared<const core_internal::KeptClosure<void(Completion)>>(std::move(mainBlock))
+                           : nullptr) {}
 
 std::optional<VtAsynchronousBlockOperation::UserInfo> VtAsynchronousBlockOperation::userInfo() const {
   std::lock_guard lock(userInfoMutex_);
@@ -50,7 +54,7 @@ void VtAsynchronousBlockOperation::vtMain() {
     return;
   }
   auto self = std::static_pointer_cast<VtAsynchronousBlockOperation>(shared_from_this());
-  mainBlock_([self] { self->vtFinishThisAsyncJob(); });
+  (*mainBlock_)([self] { self->vtFinishThisAsyncJob(); });
 }
 
 void VtAsynchronousBlockOperation::vtFinishThisAsyncJob() {

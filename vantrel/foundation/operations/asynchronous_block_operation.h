@@ -34,6 +34,11 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
+namespace core_internal {
+template <class Signature>
+class KeptClosure;
+}
+
 class VtAsynchronousBlockOperation : public Operation {
  public:
   using Completion = std::function<void()>;
@@ -61,7 +66,9 @@ class VtAsynchronousBlockOperation : public Operation {
  private:
   mutable std::mutex userInfoMutex_;
   std::optional<UserInfo> userInfo_;
-  const MainBlock mainBlock_;
+  // Kept with its code: a plugin's block keeps the plugin loaded until the
+  // operation is gone.
+  const std::shared_ptr<const core_internal::KeptClosure<void(Completion)>> mainBlock_;
   std::atomic<bool> executing_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> started_{false};

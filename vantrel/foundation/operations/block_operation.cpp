@@ -3,18 +3,23 @@
 #include <cstdint>
 
 #include "vantrel/core/console.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
 
-VtBlockOperation::VtBlockOperation(Block block) : block_(std::move(block)) {}
+VtBlockOperation::VtBlockOperation(Block block) {
+  if (block) block_ = std::make_shared<const core_internal::KeptClosure<void(FinishCallback)>>(std::move(block));
+}
 
 std::shared_ptr<VtBlockOperation> VtBlockOperation::create(Block block) {
   return std::make_shared<VtBlockOperation>(std::move(block));
 }
 
 std::shared_ptr<VtBlockOperation> VtBlockOperation::fromMainQueueBlock(std::function<void()> block) {
-  return create([block = std::move(block)](FinishCallback finish) {
+  // The caller's block goes inside the library's own closures as a kept
+  // closure, so its code stays loaded as long as they hold it.
+  return create([block = core_internal::KeptClosure<void()>(std::move(block))](FinishCallback finish) {
     DispatchQueue::main()->async([block, finish = std::move(finish)] {
       block();
       finish();
@@ -39,7 +44,7 @@ void VtBlockOperation::execute() {
     return;
   }
   auto self = std::static_pointer_cast<VtBlockOperation>(shared_from_this());
-  block_([self] { self->finish(); });
+  (*block_)([self] { self->finish(); });
 }
 
 void addCompletionBlock(Operation& operation, std::function<void()> block) {
@@ -48,7 +53,8 @@ void addCompletionBlock(Operation& operation, std::function<void()> block) {
     operation.setCompletionBlock(std::move(block));
     return;
   }
-  operation.setCompletionBlock([previous = std::move(previous), block = std::move(block)] {
+  operation.setCompletionBlock([previous = core_internal::KeptClosure<void()>(std::move(previous)),
+                                block = core_internal::KeptClosure<void()>(std::move(block))] {
     previous();
     block();
   });

@@ -34,6 +34,11 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
+namespace core_internal {
+template <class Signature>
+class KeptClosure;
+}
+
 class VtBlockOperation : public VtOperation {
  public:
   using FinishCallback = std::function<void()>;
@@ -59,7 +64,9 @@ class VtBlockOperation : public VtOperation {
  private:
   mutable std::mutex userInfoMutex_;
   std::optional<UserInfo> userInfo_;
-  Block block_;
+  // Kept with its code: a plugin's block keeps the plugin loaded until the
+  // operation is gone.
+  std::shared_ptr<const core_internal::KeptClosure<void(FinishCallback)>> block_;
 };
 
 // Adds `block` after the operation's current completion block. Not for two

@@ -4,6 +4,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/describe.h"
+#include "vantrel/core/internal/kept_closure.h"
 
 namespace vantrel {
 
@@ -64,14 +65,14 @@ void VtOperation::finish(Errors errors) {
   if (hasFinishedAlready_.exchange(true)) return;
   changeState(State::finishing, [](State) { return true; });
   Errors all;
-  OnFinished handler;
+  std::shared_ptr<const core_internal::KeptClosure<void(VtOperation&, const Errors&)>> handler;
   {
     std::lock_guard lock(mutex_);
     all = internalErrors_;
     handler = onFinished_;
   }
   all.insert(all.end(), std::make_move_iterator(errors.begin()), std::make_move_iterator(errors.end()));
-  if (handler) handler(*this, all);
+  if (handler) (*handler)(*this, all);
   finished(all);
   changeState(State::finished, [](State) { return true; });
 }
@@ -84,28 +85,43 @@ void VtOperation::finishWithErrorOptional(std::exception_ptr error) {
   }
 }
 
+namespace {
+using KeptOnFinished = core_internal::KeptClosure<void(VtOperation&, const VtOperation::Errors&)>;
+}  // namespace
+
 VtOperation::OnFinished VtOperation::onFinished() const {
-  std::lock_guard lock(mutex_);
-  return onFinished_;
+  std::shared_ptr<const KeptOnFinished> kept;
+  {
+    std::lock_guard lock(mutex_);
+    kept = onFinished_;
+  }
+  if (!kept) return {};
+  // Each copy holds the kept chain, so its code stays loaded with it.
+  return [kept](VtOperation& op, const Errors& errors) { (*kept)(op, errors); };
 }
 
 void VtOperation::setOnFinished(OnFinished handler) {
+  std::shared_ptr<const KeptOnFinished> kept;
+  if (handler) kept = std::make_shared<const KeptOnFinished>(std::move(handler));
   std::lock_guard lock(mutex_);
-  onFinished_ = std::move(handler);
+  std::swap(kept, onFinished_);  // the old chain goes after the lock (declared before it)
 }
 
 void VtOperation::addOnFinishedBlock(OnFinished block) {
+  if (!block) return;
+  auto kept = std::make_shared<const KeptOnFinished>(std::move(block));
   // Read and replace under one lock, so blocks added from two threads are
-  // both kept.
+  // both kept. Nothing is destroyed here: the chain holds the old one.
   std::lock_guard lock(mutex_);
   if (!onFinished_) {
-    onFinished_ = std::move(block);
+    onFinished_ = std::move(kept);
     return;
   }
-  onFinished_ = [previous = std::move(onFinished_), block = std::move(block)](VtOperation& op, const Errors& errors) {
-    previous(op, errors);
-    block(op, errors);
-  };
+  onFinished_ = std::make_shared<const KeptOnFinished>(
+      [previous = onFinished_, kept](VtOperation& op, const Errors& errors) {
+        (*previous)(op, errors);
+        (*kept)(op, errors);
+      });
 }
 
 std::vector<std::string> VtOperation::keyPathsForValuesAffectingValueForKey(std::string_view key) const {

@@ -45,6 +45,11 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
+namespace core_internal {
+template <class Signature>
+class KeptClosure;
+}
+
 class VtOperation : public Operation {
  public:
   enum class State : int { initialized = 0, executing = 1, finishing = 2, finished = 3, cancelled = 4 };
@@ -95,7 +100,8 @@ class VtOperation : public Operation {
   std::atomic<bool> hasFinishedAlready_{false};
   mutable std::mutex mutex_;  // guards the two fields below
   Errors internalErrors_;
-  OnFinished onFinished_;
+  // Kept with its code; replaced chains are destroyed outside the lock.
+  std::shared_ptr<const core_internal::KeptClosure<void(VtOperation&, const Errors&)>> onFinished_;
 };
 
 // The name of the state ("initialized" ... "cancelled").

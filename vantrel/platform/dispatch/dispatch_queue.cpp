@@ -21,6 +21,7 @@
 #include "vantrel/core/error.h"
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/internal/fork_generation.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/platform/dispatch/internal/blocking_wait.h"
@@ -42,8 +43,10 @@ using Held = std::vector<const DispatchQueue*>;
 // an exit handler that runs a block still finds a list.
 constinit thread_local const Held* tHeld = nullptr;
 
+using KeptBlock = core_internal::KeptClosure<void()>;
+
 struct Item {
-  DispatchQueue::Block block;
+  KeptBlock block;  // keeps the code of a plugin's block loaded until it is destroyed
   Held held;                               // the caller's list, for sync blocks
   std::shared_ptr<DispatchQueue> keepAlive;  // pending work keeps its queue
 };
@@ -63,6 +66,9 @@ class HeldScope {
   const Held* saved_;
 };
 
+// The block is destroyed here, right after it returns and before anything
+// the runtime does next (a `sync` caller's wake-up, the next block, the
+// queue's release) can tell anyone that it ran.
 void runItem(Item& item, const DispatchQueue* queue, const std::string& label) {
   HeldScope scope(std::move(item.held), queue);
   try {
@@ -72,6 +78,7 @@ void runItem(Item& item, const DispatchQueue* queue, const std::string& label) {
   } catch (...) {
     fatal("Uncaught exception in a block on queue \"" + label + "\"");
   }
+  item.block.reset();
 }
 
 const DispatchQueue* mainQueueIdentity() {
@@ -369,7 +376,7 @@ struct TimerEntry {
   DispatchQueue::Clock::time_point deadline;
   std::uint64_t sequence;
   std::shared_ptr<DispatchQueue> queue;
-  DispatchQueue::Block block;
+  KeptBlock block;
 };
 
 // Heap order: earliest deadline on top, then submission order.
@@ -409,7 +416,9 @@ void timerThread(TimerHeap& heap) {
     TimerEntry entry = std::move(heap.entries.back());
     heap.entries.pop_back();
     lock.unlock();
-    entry.queue->async(std::move(entry.block));
+    // The block goes on inside a holder of the runtime's own: it keeps its
+    // code with it until the queue has run it.
+    entry.queue->async([kept = std::make_shared<KeptBlock>(std::move(entry.block))] { (*kept)(); });
     entry = {};  // may release the queue; not under the heap's lock
     lock.lock();
   }
@@ -498,7 +507,7 @@ void enqueue(DispatchQueue& queue, const std::shared_ptr<DispatchQueue::State>& 
 
 void DispatchQueue::async(Block block) {
   if (!block) return;
-  enqueue(*this, state_, Item{std::move(block), {}, shared_from_this()});
+  enqueue(*this, state_, Item{KeptBlock(std::move(block)), {}, shared_from_this()});
 }
 
 void DispatchQueue::sync(const Block& block) {
@@ -569,7 +578,7 @@ void DispatchQueue::sync(const Block& block) {
     done = true;
     finished.notify_one();
   };
-  enqueue(*this, state_, Item{run, std::move(held), shared_from_this()});
+  enqueue(*this, state_, Item{KeptBlock(run), std::move(held), shared_from_this()});
   runtime_internal::BlockingWait blocking;
   std::unique_lock lock(mutex);
   finished.wait(lock, [&] { return done; });
@@ -583,10 +592,11 @@ void DispatchQueue::asyncAt(Clock::time_point deadline, Block block) {
     async(std::move(block));
     return;
   }
+  KeptBlock kept(std::move(block));
   TimerHeap& heap = timerHeap();
   {
     std::lock_guard lock(heap.mutex);
-    heap.entries.push_back(TimerEntry{deadline, heap.nextSequence++, shared_from_this(), std::move(block)});
+    heap.entries.push_back(TimerEntry{deadline, heap.nextSequence++, shared_from_this(), std::move(kept)});
     std::push_heap(heap.entries.begin(), heap.entries.end(), later);
     if (!heap.started) {
       heap.started = true;

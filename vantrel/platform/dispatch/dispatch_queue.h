@@ -26,7 +26,12 @@
 // outside reference never loses submitted work: the queue ends after its
 // last block has run, on whichever thread drops the last reference. Delayed
 // blocks wait on one timer thread shared by the process.
-// `main()` and `global()` live for the whole process.
+// `main()` and `global()` live for the whole process. A block is destroyed
+// on the thread that ran it as soon as it returns (before a `sync` caller
+// wakes or the queue's next block starts). Plugins: a queued block keeps the
+// shared object that made it loaded until it is destroyed, so a plugin may
+// be closed once its blocks have let it know they ran (a `dlclose` then
+// unloads it after the last of them is gone).
 // Forked child: the blocks its parent had queued (also with `asyncAfter`,
 // and on the main queue) are the parent's; the child never runs them, nor
 // destroys them. The child's own blocks run on a pool and a timer thread of

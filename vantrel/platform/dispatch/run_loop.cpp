@@ -11,6 +11,7 @@
 
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/internal/fork_generation.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
@@ -19,24 +20,38 @@
 
 namespace vantrel {
 
+constinit const std::string_view RunLoop::defaultMode = "default";
+constinit const std::string_view RunLoop::commonModes = "common";
+
 // ---- timers and sources ---------------------------------------------------
 
 RunLoopTimer::RunLoopTimer(Passkey, Clock::time_point fireTime, Clock::duration interval,
                            Handler handler)
-    : fireTime_(fireTime), interval_(interval), handler_(std::move(handler)) {}
+    : fireTime_(fireTime),
+      interval_(interval),
+      handler_(std::make_unique<core_internal::ClosureSlot<void(const std::shared_ptr<RunLoopTimer>&)>>(
+          std::move(handler))) {}
+
+RunLoopTimer::~RunLoopTimer() = default;
 
 std::shared_ptr<RunLoopTimer> RunLoopTimer::create(Clock::time_point fireTime, Clock::duration interval,
                                                    Handler handler) {
   return std::make_shared<RunLoopTimer>(Passkey{}, fireTime, interval, std::move(handler));
 }
 
-void RunLoopTimer::invalidate() { valid_.store(false); }
+void RunLoopTimer::invalidate() {
+  valid_.store(false);
+  handler_->release();
+}
 
 RunLoopSource::RunLoopSource(Passkey, int fd, std::function<void()> handler, std::weak_ptr<RunLoop> loop)
-    : fd_(fd), handler_(std::move(handler)), loop_(std::move(loop)) {}
+    : fd_(fd), handler_(std::make_unique<core_internal::ClosureSlot<void()>>(std::move(handler))), loop_(std::move(loop)) {}
+
+RunLoopSource::~RunLoopSource() = default;
 
 void RunLoopSource::cancel() {
   cancelled_.store(true);
+  handler_->release();
   // A loop asleep in poll() must stop watching the descriptor, which its
   // owner may close next.
   if (auto loop = loop_.lock()) loop->wakeUp();
@@ -119,7 +134,10 @@ void RunLoop::dropAll() {
     sources.swap(sources_);
   }
   for (auto& entry : timers) entry.timer->invalidate();
-  for (auto& entry : sources) entry.source->cancelled_.store(true);
+  for (auto& entry : sources) {
+    entry.source->cancelled_.store(true);
+    entry.source->handler_->release();
+  }
 }
 
 bool RunLoop::matches(std::string_view registered, std::string_view mode) {
@@ -191,7 +209,7 @@ void RunLoop::fireDueTimers(std::string_view mode) {
     } else {
       timer->fireTime_ = Clock::time_point::max();
     }
-    if (timer->handler_) timer->handler_(timer);
+    timer->handler_->call(timer);
     if (interval <= Clock::duration::zero()) timer->invalidate();
     if (generation_ != forkGeneration()) return;  // the handler forked: the other timers are the parent's
   }
@@ -251,9 +269,10 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
       const auto& source = watched[i - firstSource];
       if (revents & POLLNVAL) {
         source->cancelled_.store(true);  // closed under us: watching it would spin
+        source->handler_->release();
         continue;
       }
-      if (!source->isCancelled() && source->handler_) source->handler_();
+      if (!source->isCancelled()) source->handler_->call();
       if (RunLoop* loop = inThisProcess(); loop != this) return loop->run(until, mode);
       if (stopRequested_.load()) break;
     }

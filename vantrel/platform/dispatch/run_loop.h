@@ -18,8 +18,12 @@
 // source added from another thread is seen at the loop's next pass (adding
 // wakes it).
 // Lifetime: the loop holds its timers and sources until they are invalidated
-// or cancelled (a one-shot timer: until it has fired). When a thread other
-// than the main thread ends, its loop drops every timer and source without
+// or cancelled (a one-shot timer: until it has fired). A handler is
+// destroyed by `invalidate()` / `cancel()` itself when no call of it is
+// under way, else as that call returns (on the loop's thread): once the
+// undo has returned and the handler's last call has ended, nothing of the
+// handler is left, so a plugin may then be closed. When a thread other than
+// the main thread ends, its loop drops every timer and source without
 // running them. The main thread's loop lives for the whole process. Handlers
 // must not hold the loop that holds them (a cycle); they receive what they
 // need as arguments. Sources never own or close their descriptor.
@@ -48,6 +52,10 @@
 namespace vantrel VANTREL_API {
 
 class RunLoop;
+namespace core_internal {
+template <class Signature>
+class ClosureSlot;
+}
 
 // A timer that fires on the run loop it was added to. `interval` zero (or
 // less) fires once; otherwise it repeats every `interval` until invalidated,
@@ -60,7 +68,9 @@ class RunLoopTimer : public std::enable_shared_from_this<RunLoopTimer> {
   [[nodiscard]] static std::shared_ptr<RunLoopTimer> create(Clock::time_point fireTime,
                                                             Clock::duration interval, Handler handler);
 
-  // Stops every later firing, also from inside the handler or another thread.
+  // Stops every later firing, also from inside the handler or another
+  // thread, and destroys the handler: at once, or, while a call of it is
+  // under way, as that call returns.
   void invalidate();
   [[nodiscard]] bool isValid() const { return valid_.load(); }
   [[nodiscard]] Clock::duration interval() const { return interval_; }
@@ -71,11 +81,14 @@ class RunLoopTimer : public std::enable_shared_from_this<RunLoopTimer> {
 
  public:
   RunLoopTimer(Passkey, Clock::time_point fireTime, Clock::duration interval, Handler handler);
+  ~RunLoopTimer();
+  RunLoopTimer(const RunLoopTimer&) = delete;
+  RunLoopTimer& operator=(const RunLoopTimer&) = delete;
 
  private:
   Clock::time_point fireTime_;  // touched by the owning loop only
   Clock::duration interval_;
-  Handler handler_;             // released by the loop when the timer is done
+  std::unique_ptr<core_internal::ClosureSlot<void(const std::shared_ptr<RunLoopTimer>&)>> handler_;
   std::atomic<bool> valid_{true};
   std::atomic<bool> scheduled_{false};
 };
@@ -85,8 +98,9 @@ class RunLoopTimer : public std::enable_shared_from_this<RunLoopTimer> {
 // it is called again at once; on end of file it should `cancel()` itself.
 class RunLoopSource {
  public:
-  // After `cancel()` returns on the loop's own thread the handler is not
-  // called again; from another thread a call in progress may still finish.
+  // After `cancel()` returns the handler is not called again (from another
+  // thread, a call in progress may still finish). The handler is destroyed
+  // by `cancel()` when no call of it is under way, else as that call returns.
   void cancel();
   [[nodiscard]] bool isCancelled() const { return cancelled_.load(); }
   [[nodiscard]] int descriptor() const { return fd_; }
@@ -97,10 +111,13 @@ class RunLoopSource {
 
  public:
   RunLoopSource(Passkey, int fd, std::function<void()> handler, std::weak_ptr<RunLoop> loop);
+  ~RunLoopSource();
+  RunLoopSource(const RunLoopSource&) = delete;
+  RunLoopSource& operator=(const RunLoopSource&) = delete;
 
  private:
   int fd_;
-  std::function<void()> handler_;
+  std::unique_ptr<core_internal::ClosureSlot<void()>> handler_;
   std::atomic<bool> cancelled_{false};
   std::weak_ptr<RunLoop> loop_;  // to wake it; fixed at creation
 };
@@ -108,8 +125,12 @@ class RunLoopSource {
 class RunLoop : public std::enable_shared_from_this<RunLoop> {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::string_view defaultMode = "default";
-  static constexpr std::string_view commonModes = "common";
+  // "default" and "common". Defined in the library, not inline: a caller's
+  // own copy of an inline variable (also one a default argument names) is a
+  // unique symbol that the libraries bind, and glibc then never unloads the
+  // plugin holding it.
+  static const std::string_view defaultMode;
+  static const std::string_view commonModes;
 
   enum class RunResult { timedOut, stopped };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/graphics/image_codecs.h"
 
 namespace vantrel {
@@ -21,7 +22,7 @@ Image::Ptr Image::create(Size size) { return Ptr(new Image(size)); }
 
 Image::Ptr Image::withDrawingHandler(Size size, bool flipped, DrawingHandler handler) {
   Ptr image(new Image(size));
-  image->handler_ = std::move(handler);
+  image->handler_ = core_internal::keepingCode(std::move(handler));  // copies keep its code loaded
   image->flipped_ = flipped;
   return image;
 }

@@ -51,7 +51,9 @@ struct EventTypeSpec {
   friend bool operator==(const EventTypeSpec&, const EventTypeSpec&) = default;
 };
 
-inline constexpr EventTypeSpec kHotKeyPressedEventType{kEventClassKeyboard, kEventHotKeyPressed};
+// Not inline: a program's own copy of an inline variable that the libraries
+// also bind is a unique symbol, which keeps a plugin loaded for ever.
+constexpr EventTypeSpec kHotKeyPressedEventType{kEventClassKeyboard, kEventHotKeyPressed};
 
 // The id under which a combination is registered and delivered.
 struct EventHotKeyID {

@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "vantrel/core/internal/kept_closure.h"
+
 namespace vantrel::hotkeys {
 namespace {
 
@@ -19,21 +21,24 @@ std::shared_ptr<InProcessHotKeyService> InProcessHotKeyService::create() {
 
 HotKeyStatus InProcessHotKeyService::installEventHandler(EventTypeSpec type, EventHandler handler,
                                                          EventHandlerRef& outRef) {
+  auto kept = std::make_shared<const EventHandler>(core_internal::keepingCode(std::move(handler)));
   std::lock_guard lock(mutex_);
   if (refusesHandlers_) return HotKeyStatus::unavailable;
   const EventHandlerRef ref{++lastRef_};
-  handlers_.push_back(Handler{ref, type, std::make_shared<const EventHandler>(std::move(handler))});
+  handlers_.push_back(Handler{ref, type, std::move(kept)});
   outRef = ref;
   return HotKeyStatus::success;
 }
 
 HotKeyStatus InProcessHotKeyService::removeEventHandler(EventHandlerRef ref) {
+  std::shared_ptr<const EventHandler> gone;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
   const auto it = std::find_if(handlers_.begin(), handlers_.end(), [&](const Handler& h) { return h.ref == ref; });
   if (it == handlers_.end()) {
     ++staleReferences_;
     return HotKeyStatus::unknownReference;
   }
+  gone = std::move(it->handler);
   handlers_.erase(it);
   return HotKeyStatus::success;
 }

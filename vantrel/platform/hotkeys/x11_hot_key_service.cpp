@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vantrel/core/console.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/desktop/internal/own_key_grabs.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
@@ -253,20 +254,23 @@ X11HotKeyService::~X11HotKeyService() { impl_->thread.stop(); }
 
 HotKeyStatus X11HotKeyService::installEventHandler(EventTypeSpec type, EventHandler handler,
                                                    EventHandlerRef& outRef) {
+  auto kept = std::make_shared<const EventHandler>(core_internal::keepingCode(std::move(handler)));
   std::lock_guard lock(impl_->mutex);
   if (!impl_->thread.isRunning()) return HotKeyStatus::unavailable;
   const EventHandlerRef ref{++impl_->lastRef};
-  impl_->handlers.push_back(Impl::Handler{ref, type, std::make_shared<const EventHandler>(std::move(handler))});
+  impl_->handlers.push_back(Impl::Handler{ref, type, std::move(kept)});
   outRef = ref;
   return HotKeyStatus::success;
 }
 
 HotKeyStatus X11HotKeyService::removeEventHandler(EventHandlerRef ref) {
+  std::shared_ptr<const EventHandler> gone;  // destroyed after the lock is released
   std::lock_guard lock(impl_->mutex);
   auto& handlers = impl_->handlers;
   const auto it =
       std::find_if(handlers.begin(), handlers.end(), [&](const Impl::Handler& h) { return h.ref == ref; });
   if (it == handlers.end()) return HotKeyStatus::unknownReference;
+  gone = std::move(it->handler);
   handlers.erase(it);
   return HotKeyStatus::success;
 }

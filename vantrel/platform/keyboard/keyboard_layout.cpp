@@ -1,5 +1,6 @@
 #include "vantrel/platform/keyboard/keyboard_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/keyboard/internal/keymap_stats.h"
 
@@ -211,17 +213,22 @@ void callSelectionHooks() {
 }  // namespace
 
 std::uint64_t addKeyboardSelectionHook(std::function<void()> hook) {
+  auto kept = std::make_shared<const std::function<void()>>(core_internal::keepingCode(std::move(hook)));
   SelectionHooks& h = selectionHooks();
   std::lock_guard lock(h.mutex);
   const std::uint64_t token = ++h.lastToken;
-  h.hooks.emplace_back(token, std::make_shared<const std::function<void()>>(std::move(hook)));
+  h.hooks.emplace_back(token, std::move(kept));
   return token;
 }
 
 void removeKeyboardSelectionHook(std::uint64_t token) {
   SelectionHooks& h = selectionHooks();
+  std::shared_ptr<const std::function<void()>> gone;  // destroyed after the lock is released
   std::lock_guard lock(h.mutex);
-  std::erase_if(h.hooks, [token](const auto& entry) { return entry.first == token; });
+  const auto it = std::find_if(h.hooks.begin(), h.hooks.end(), [token](const auto& entry) { return entry.first == token; });
+  if (it == h.hooks.end()) return;
+  gone = std::move(it->second);
+  h.hooks.erase(it);
 }
 
 std::vector<KeyboardLayout> configuredKeyboardLayouts() { return environmentLayouts(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/kit/event.h"
 #include "vantrel/platform/kit/window.h"
 
@@ -36,7 +37,7 @@ class EventMonitor {
 std::shared_ptr<EventMonitor> Application::addLocalMonitorForEvents(EventMask mask,
                                                                      LocalEventMonitorHandler handler) {
   if (refusesLocalMonitors_) return nullptr;
-  auto monitor = std::make_shared<EventMonitor>(mask, std::move(handler));
+  auto monitor = std::make_shared<EventMonitor>(mask, core_internal::keepingCode(std::move(handler)));
   localMonitors_.push_back(monitor);
   return monitor;
 }

@@ -1,8 +1,29 @@
 #include "vantrel/platform/foundation/notifications/notification_center.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "vantrel/core/internal/kept_closure.h"
 
 namespace vantrel {
+
+namespace {
+
+// Takes the entries `remove` picks out of `entries` under the caller's lock;
+// the caller lets them go after the lock is released, since destroying a
+// handler runs the caller's code (a captured guard may call the centre).
+template <class Entries, class Remove>
+Entries takeOut(Entries& entries, Remove remove) {
+  Entries taken;
+  auto kept = std::stable_partition(entries.begin(), entries.end(), [&](const auto& e) { return !remove(e); });
+  std::move(kept, entries.end(), std::back_inserter(taken));
+  entries.erase(kept, entries.end());
+  return taken;
+}
+
+bool ownerGone(const auto& e) { return e.owner.expired(); }
+
+}  // namespace
 
 NotificationCenter& NotificationCenter::defaultCenter() {
   static auto* center = new NotificationCenter();  // never destroyed: posts may come at exit
@@ -11,22 +32,25 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, std::optional<std::string> name,
                                               Handler handler) {
+  auto kept = std::make_shared<const KeptHandler>(std::move(handler));
+  std::vector<Entry> gone;
   std::lock_guard lock(mutex_);
-  std::erase_if(entries_, [](const Entry& e) { return e.owner.expired(); });
+  gone = takeOut(entries_, ownerGone<Entry>);
   const std::uint64_t token = nextToken_++;
-  entries_.push_back(
-      Entry{token, std::move(owner), std::move(name), std::make_shared<const Handler>(std::move(handler))});
+  entries_.push_back(Entry{token, std::move(owner), std::move(name), std::move(kept)});
   return token;
 }
 
 void NotificationCenter::removeObserver(std::uint64_t token) {
+  std::vector<Entry> gone;
   std::lock_guard lock(mutex_);
-  std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
+  gone = takeOut(entries_, [token](const Entry& e) { return e.token == token; });
 }
 
 void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner) {
+  std::vector<Entry> gone;
   std::lock_guard lock(mutex_);
-  std::erase_if(entries_, [&owner](const Entry& e) {
+  gone = takeOut(entries_, [&owner](const Entry& e) {
     return e.owner.expired() || (!e.owner.owner_before(owner) && !owner.owner_before(e.owner));
   });
 }
@@ -35,19 +59,20 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
   struct Due {
     std::uint64_t token;
     std::shared_ptr<const void> owner;
-    std::shared_ptr<const Handler> handler;
+    std::shared_ptr<const KeptHandler> handler;
   };
   std::vector<Due> due;
+  std::vector<Entry> gone;
   {
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [](const Entry& e) { return e.owner.expired(); });
+    gone = takeOut(entries_, ownerGone<Entry>);
     for (const Entry& e : entries_) {
       if (e.name && *e.name != name) continue;
       if (auto owner = e.owner.lock()) due.push_back(Due{e.token, std::move(owner), e.handler});
     }
   }
   const Notification notification{std::string(name), std::move(object)};
-  for (const Due& d : due) {
+  for (Due& d : due) {
     // A handler removed by an earlier handler of this post is skipped.
     bool stillThere = false;
     {
@@ -56,6 +81,9 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
                                [&d](const Entry& e) { return e.token == d.token; });
     }
     if (stillThere) (*d.handler)(notification);
+    // A handler removed meanwhile goes now, not at the end of the post.
+    d.handler.reset();
+    d.owner.reset();
   }
 }
 

@@ -9,11 +9,20 @@
 //   NotificationCenter::defaultCenter().post("LanguageChanged");   // refresh() runs now
 //
 // Observers are held weakly through their owner: once the owner is gone its
-// handlers are skipped and dropped; there is no need to remove them (though
-// `removeObserver` does). A handler should not hold its own owner strongly.
-// `post` calls the matching handlers on the posting thread, in the order
-// they were added, over a snapshot: a handler may add or remove observers
-// or post again. The owner is kept alive while its handler runs.
+// handlers are skipped, and dropped at the centre's next `addObserver`,
+// `removeObserver` or `post`; there is no need to remove them (though
+// `removeObserver` does, at once). A handler should not hold its own owner
+// strongly. `post` calls the matching handlers on the posting thread, in the
+// order they were added, over a snapshot: a handler may add or remove
+// observers or post again. The owner is kept alive while its handler runs.
+// The centre neither calls nor destroys a handler while it holds its own
+// lock, so a handler's captures may call the centre when destroyed. A
+// removed handler is destroyed by `removeObserver`, or, while a `post` is
+// calling it, when that call returns.
+// Plugins: a handler keeps the shared object that made it loaded until it
+// is destroyed, so a plugin's `dlclose` does not unload it while the centre
+// holds one of its handlers. Remove a plugin's observers (by token or by
+// owner) before closing it, or it stays loaded until the centre drops them.
 // Thread-safe.
 #pragma once
 
@@ -28,6 +37,11 @@
 
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
+
+namespace core_internal {
+template <class Signature>
+class KeptClosure;
+}
 
 struct Notification {
   std::string name;
@@ -55,11 +69,12 @@ class NotificationCenter {
   void post(std::string_view name, std::shared_ptr<const void> object = nullptr);
 
  private:
+  using KeptHandler = core_internal::KeptClosure<void(const Notification&)>;
   struct Entry {
     std::uint64_t token;
     std::weak_ptr<const void> owner;
     std::optional<std::string> name;
-    std::shared_ptr<const Handler> handler;
+    std::shared_ptr<const KeptHandler> handler;
   };
 
   std::mutex mutex_;

@@ -1,6 +1,8 @@
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
 #include <algorithm>
+#include <iterator>
+#include <typeinfo>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/internal/fork_generation.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
@@ -62,13 +65,21 @@ bool Operation::isReady() const {
 bool Operation::isAsynchronous() const { return false; }
 
 std::function<void()> Operation::completionBlock() const {
-  std::lock_guard lock(mutex_);
-  return completionBlock_;
+  std::shared_ptr<const core_internal::KeptClosure<void()>> kept;
+  {
+    std::lock_guard lock(mutex_);
+    kept = completionBlock_;
+  }
+  if (!kept) return {};
+  // Each copy holds the kept block, so its code stays loaded with it.
+  return [kept] { (*kept)(); };
 }
 
 void Operation::setCompletionBlock(std::function<void()> block) {
+  std::shared_ptr<const core_internal::KeptClosure<void()>> kept;
+  if (block) kept = std::make_shared<const core_internal::KeptClosure<void()>>(std::move(block));
   std::lock_guard lock(mutex_);
-  completionBlock_ = std::move(block);
+  std::swap(kept, completionBlock_);  // the old block goes after the lock (declared before it)
 }
 
 Operation::QueuePriority Operation::queuePriority() const {
@@ -148,16 +159,21 @@ void Operation::announceReadiness() {
 }
 
 std::uint64_t Operation::addObserver(std::string keyPath, KeyValueObserver observer) {
+  auto kept = std::make_shared<const core_internal::KeptClosure<void(Operation&, std::string_view, bool)>>(
+      std::move(observer));
   std::lock_guard lock(mutex_);
   const std::uint64_t token = nextToken_++;
-  observations_.push_back(
-      Observation{token, std::move(keyPath), std::make_shared<const KeyValueObserver>(std::move(observer))});
+  observations_.push_back(Observation{token, std::move(keyPath), std::move(kept)});
   return token;
 }
 
 void Operation::removeObserver(std::uint64_t token) {
+  std::vector<Observation> gone;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
-  std::erase_if(observations_, [token](const Observation& o) { return o.token == token; });
+  auto kept = std::stable_partition(observations_.begin(), observations_.end(),
+                                    [token](const Observation& o) { return o.token != token; });
+  std::move(kept, observations_.end(), std::back_inserter(gone));
+  observations_.erase(kept, observations_.end());
 }
 
 std::vector<std::string> Operation::keyPathsForValuesAffectingValueForKey(std::string_view) const { return {}; }
@@ -168,13 +184,14 @@ void Operation::notifyObservers(std::string_view key, bool prior) {
     std::lock_guard lock(mutex_);
     snapshot = observations_;
   }
-  for (const Observation& o : snapshot) {
+  for (Observation& o : snapshot) {
     bool affected = o.keyPath == key;
     if (!affected) {
       const auto keys = keyPathsForValuesAffectingValueForKey(o.keyPath);
       affected = std::find(keys.begin(), keys.end(), key) != keys.end();
     }
     if (affected) (*o.observer)(*this, o.keyPath, prior);
+    o.observer.reset();  // one removed meanwhile goes as its call returns
   }
 }
 
@@ -187,10 +204,28 @@ void Operation::didChangeValueForKey(std::string_view key) {
 
 void Operation::runCompletionBlockIfFinished() {
   if (!isFinished() || completionRan_.exchange(true)) return;
-  if (auto block = completionBlock()) block();
+  std::shared_ptr<const core_internal::KeptClosure<void()>> block;
+  {
+    std::lock_guard lock(mutex_);
+    block = std::move(completionBlock_);  // runs once: let go after the call
+  }
+  if (block) (*block)();
 }
 
 // ---- OperationQueue -------------------------------------------------------
+
+namespace {
+
+// The pool block that starts an operation. It may hold the operation's last
+// reference, so it also keeps loaded the code of the operation's own class
+// (a plugin's subclass), which releasing the operation runs.
+struct StartOperation {
+  std::shared_ptr<const core_internal::ClosureCode> code;  // declared first: let go last
+  std::shared_ptr<Operation> operation;
+  void operator()() const { operation->start(); }
+};
+
+}  // namespace
 
 struct OperationQueue::State {
   std::mutex mutex;
@@ -201,6 +236,9 @@ struct OperationQueue::State {
   };
   std::deque<Pending> pending;
   std::vector<std::shared_ptr<Operation>> running;
+  // Finished operations being let go outside the lock: a waiter returns
+  // only after they are gone, as their code may be a plugin's.
+  std::size_t releasing = 0;
   std::uint64_t generation = forkGeneration();  // the process the two lists belong to
 
   // Under the lock, before the lists are used. In a forked child they are
@@ -212,8 +250,11 @@ struct OperationQueue::State {
     if (generation == now) [[likely]] return;
     if (!pending.empty()) keepParents(std::exchange(pending, {}));
     if (!running.empty()) keepParents(std::exchange(running, {}));
+    releasing = 0;
     generation = now;
   }
+
+  [[nodiscard]] bool allDone() const { return pending.empty() && running.empty() && releasing == 0; }
 
   [[nodiscard]] std::size_t limit() const {
     if (maxCount > 0) return static_cast<std::size_t>(maxCount);
@@ -242,14 +283,32 @@ struct OperationQueue::State {
   // An operation announced that it finished.
   void finished(const Operation& operation) {
     std::vector<std::shared_ptr<Operation>> startable;
+    std::vector<std::shared_ptr<Operation>> done;  // let go after the lock: it may be the last holder
     {
       std::lock_guard lock(mutex);
       claimForThisProcess();
       const auto before = running.size() + pending.size();
-      std::erase_if(running, [&](const auto& op) { return op.get() == &operation; });
-      std::erase_if(pending, [&](const Pending& p) { return p.operation.get() == &operation; });
+      auto stays = std::stable_partition(running.begin(), running.end(),
+                                         [&](const auto& op) { return op.get() != &operation; });
+      std::move(stays, running.end(), std::back_inserter(done));
+      running.erase(stays, running.end());
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->operation.get() == &operation) {
+          done.push_back(std::move(it->operation));
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
       if (running.size() + pending.size() == before) return;
       startable = takeStartable();
+      ++releasing;
+    }
+    done.clear();
+    {
+      std::lock_guard lock(mutex);
+      claimForThisProcess();
+      if (releasing > 0) --releasing;  // none in a child forked meanwhile
       changed.notify_all();
     }
     launch(std::move(startable));
@@ -257,7 +316,8 @@ struct OperationQueue::State {
 
   static void launch(std::vector<std::shared_ptr<Operation>> operations) {
     for (auto& operation : operations) {
-      DispatchQueue::global()->async([operation = std::move(operation)] { operation->start(); });
+      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::of(typeid(*operation)));
+      DispatchQueue::global()->async(StartOperation{std::move(code), std::move(operation)});
     }
   }
 };
@@ -347,14 +407,14 @@ void OperationQueue::cancelAllOperations() {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
   std::unique_lock lock(state_->mutex);
   state_->claimForThisProcess();
-  state_->changed.wait(lock, [this] { return state_->pending.empty() && state_->running.empty(); });
+  state_->changed.wait(lock, [this] { return state_->allDone(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
   std::unique_lock lock(state_->mutex);
   state_->claimForThisProcess();
   return state_->changed.wait_until(lock, deadlineAfter(timeout),
-                                    [this] { return state_->pending.empty() && state_->running.empty(); });
+                                    [this] { return state_->allDone(); });
 }
 
 }  // namespace vantrel

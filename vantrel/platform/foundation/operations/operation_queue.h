@@ -24,7 +24,11 @@
 // "isExecuting" and "isFinished" changes; a cancelled operation goes
 // straight to finished. An operation runs at most once. Once an operation
 // is finished its completion block runs, once, on the thread that finished
-// it. The queue runs ready operations by priority, then in the order added,
+// it, and is then let go (`completionBlock()` answers an empty function).
+// Closures (completion blocks, observers) are destroyed outside the
+// operation's lock: by the setter that replaces one, by `removeObserver`
+// (or, while a change is announced to it, when that call returns), after
+// the completion block ran, or with the operation. The queue runs ready operations by priority, then in the order added,
 // calling `start()` on a worker of the global pool, and counts one as done
 // when it announces "isFinished" (so an operation may finish later, on any
 // thread). An operation is ready once every operation it depends on has
@@ -50,6 +54,11 @@
 
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
+
+namespace core_internal {
+template <class Signature>
+class KeptClosure;
+}
 
 class Operation : public std::enable_shared_from_this<Operation> {
  public:
@@ -100,13 +109,15 @@ class Operation : public std::enable_shared_from_this<Operation> {
   struct Observation {
     std::uint64_t token;
     std::string keyPath;
-    std::shared_ptr<const KeyValueObserver> observer;
+    std::shared_ptr<const core_internal::KeptClosure<void(Operation&, std::string_view, bool)>> observer;
   };
 
   mutable std::mutex mutex_;  // guards the fields below it
   std::vector<Observation> observations_;
   std::uint64_t nextToken_ = 1;
-  std::function<void()> completionBlock_;
+  // Kept with its code (a plugin's block keeps the plugin loaded); let go
+  // once it has run.
+  std::shared_ptr<const core_internal::KeptClosure<void()>> completionBlock_;
   QueuePriority queuePriority_ = QueuePriority::normal;
   struct Dependency {
     std::shared_ptr<Operation> operation;

@@ -1,0 +1,43 @@
+// A plugin the dispatch tests load and close. It hands the runtime closures
+// whose code lives here and tells its host when they have run or been
+// undone; the host then closes it at once. It names no inline variable of
+// the libraries and makes nothing with std::make_shared, whose unique
+// symbols would keep it loaded.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <vantrel/platform/dispatch/dispatch_queue.h>
+#include <vantrel/platform/dispatch/dispatch_semaphore.h>
+#include <vantrel/platform/dispatch/run_loop.h>
+
+#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+// A pool block whose last act lets the host go on; the block is still
+// returning through this plugin's code, and then destroyed, after that.
+PLUGIN_EXPORT void pluginBlockSignalsItsWaiter() {
+  std::shared_ptr<vantrel::DispatchSemaphore> done(new vantrel::DispatchSemaphore(0));
+  vantrel::DispatchQueue::global()->async([done] {
+    done->signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  done->wait();
+}
+
+// A timer and a read source on the calling thread's loop, undone at once:
+// the loop keeps none of their handlers.
+PLUGIN_EXPORT void pluginTimerAndSourceUndone() {
+  auto loop = vantrel::RunLoop::current();
+  std::shared_ptr<int> capture(new int(0));
+  auto timer = vantrel::RunLoopTimer::create(vantrel::RunLoopTimer::Clock::now() + std::chrono::hours(1), {},
+                                             [capture](const std::shared_ptr<vantrel::RunLoopTimer>&) {});
+  loop->addTimer(timer);  // the default mode, through the default argument
+  timer->invalidate();
+  const int fd = ::eventfd(0, EFD_CLOEXEC);
+  auto source = loop->addReadSource(fd, [capture] {});
+  source->cancel();
+  ::close(fd);
+}

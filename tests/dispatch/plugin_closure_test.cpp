@@ -1,0 +1,29 @@
+// Closures a plugin hands the runtime: their code must stay loaded while the
+// runtime holds them, and nothing may keep the plugin loaded afterwards.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/plugin_unload.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+#ifdef VANTREL_CLOSURE_PLUGIN
+TEST(PluginClosureTest, APoolBlockKeepsItsCodeUntilDestroyedThenLetsThePluginGo) {
+  // The block sleeps 50 ms after its signal. Without its code kept, the pool
+  // thread returns into, and then destroys the block with, code unmapped
+  // meanwhile: the process crashes within the wait.
+  EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginBlockSignalsItsWaiter", 100ms));
+}
+
+TEST(PluginClosureTest, AnInvalidatedTimerAndACancelledSourceKeepNoHandler) {
+  // The loop is not run again: the undo itself must have let go. (The
+  // default mode argument would keep the plugin if it were an inline
+  // variable.)
+  EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginTimerAndSourceUndone"));
+}
+#endif
+
+}  // namespace

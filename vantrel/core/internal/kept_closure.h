@@ -1,0 +1,194 @@
+// File: vantrel/core/internal/kept_closure.h
+//
+// Internal to the library (exported for the modules above core, never
+// installed): how the library keeps a caller's closure (a queued block, a
+// handler, an observer, a delegate's callback).
+//
+// A closure's code (its call, its copy and its destruction, all through the
+// `std::function`'s manager) lives in the library or program that made it.
+// A plugin may be closed with `dlclose` as soon as it has learnt that a
+// closure ran, was cancelled or was removed, while the library still holds
+// it: destroying it then would run unmapped code.
+//
+// `ClosureCode::of(type)` keeps loaded the shared object that defines the
+// closure's type (found through its type information), unless that object
+// can never be unloaded: the program itself, or a library linked with
+// `-z nodelete` (every Vantrel library). For those it costs a lock-free
+// look-up and holds nothing; for a plugin's closure it is a `dlopen` with
+// `RTLD_NOLOAD` when the closure is taken and a `dlclose` when it is gone.
+// A type without type information (code built without RTTI) holds nothing.
+//
+// `KeptClosure<R(Args...)>` is a `std::function` together with its
+// `ClosureCode`: the function is destroyed first, then its code may go.
+// Every place that keeps a caller's closure past the call that handed it
+// over keeps it as a `KeptClosure` (or a `ClosureSlot`, below). Rules:
+//   - never destroy one under a library lock: move it out under the lock
+//     and let it go after the lock is released (its destructor may call
+//     back into the library, or close the plugin it came from);
+//   - destroy it before telling anyone that it will not run again (a block
+//     that ran, a cancelled timer, a finished operation), where the library
+//     itself tells;
+//   - never copy the bare `std::function` out of it to keep: a copy outlives
+//     the code it needs. Copy the `KeptClosure` (which holds the code again).
+//
+// `keepingCode(function)` answers a `std::function` that holds `function`
+// as a shared `KeptClosure`: for places whose type must stay a
+// `std::function` (a member other code copies, a getter's answer). Its
+// copies are cheap and each keeps the code loaded.
+//
+// `ClosureSlot<R(Args...)>` is a `KeptClosure` that one side calls while
+// another may release it at any time (a timer's handler, an observer):
+// `call` runs it unless released (answers whether it ran); `release()`
+// destroys it at once when no call is under way, or else as the last call
+// under way returns, on that call's thread. Neither holds the slot's lock
+// while the closure runs or is destroyed, so the closure may call back into
+// its owner, release itself or be released from another thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+#include <utility>
+
+#include "vantrel/api.h"
+namespace vantrel VANTREL_API {
+namespace core_internal {
+
+class ClosureCode {
+ public:
+  constexpr ClosureCode() noexcept = default;
+  // Keeps loaded the object that defines `type` (see above).
+  [[nodiscard]] static ClosureCode of(const std::type_info& type) noexcept;
+
+  ClosureCode(ClosureCode&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  ClosureCode& operator=(ClosureCode&& other) noexcept {
+    if (this != &other) {
+      release();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ClosureCode(const ClosureCode&) = delete;
+  ClosureCode& operator=(const ClosureCode&) = delete;
+  ~ClosureCode() { release(); }
+
+  // Whether this keeps a shared object loaded.
+  [[nodiscard]] bool holdsObject() const noexcept { return handle_ != nullptr; }
+
+ private:
+  explicit ClosureCode(void* handle) noexcept : handle_(handle) {}
+  void release() noexcept;
+  void* handle_ = nullptr;
+};
+
+template <class Signature>
+class KeptClosure;
+
+template <class R, class... Args>
+class KeptClosure<R(Args...)> {
+ public:
+  using Function = std::function<R(Args...)>;
+
+  KeptClosure() noexcept = default;
+  // Implicit: a member that held a `std::function` takes the same values.
+  KeptClosure(Function function) : code_(ClosureCode::of(function.target_type())), function_(std::move(function)) {}
+  KeptClosure(const KeptClosure& other) : KeptClosure(other.function_) {}
+  KeptClosure(KeptClosure&& other) noexcept = default;
+  KeptClosure& operator=(KeptClosure other) noexcept {
+    reset();
+    function_ = std::move(other.function_);
+    code_ = std::move(other.code_);
+    return *this;
+  }
+  ~KeptClosure() { reset(); }
+
+  // Destroys the closure, then lets its code go.
+  void reset() noexcept {
+    function_ = nullptr;
+    code_ = ClosureCode();
+  }
+
+  explicit operator bool() const noexcept { return static_cast<bool>(function_); }
+  R operator()(Args... args) const { return function_(std::forward<Args>(args)...); }
+  [[nodiscard]] bool holdsObject() const noexcept { return code_.holdsObject(); }
+
+ private:
+  ClosureCode code_;   // declared first: destroyed after the function
+  Function function_;
+};
+
+template <class R, class... Args>
+std::function<R(Args...)> keepingCode(std::function<R(Args...)> function) {
+  if (!function) return {};
+  auto kept = std::make_shared<const KeptClosure<R(Args...)>>(std::move(function));
+  return [kept](Args... args) -> R { return (*kept)(std::forward<Args>(args)...); };
+}
+
+template <class Signature>
+class ClosureSlot;
+
+template <class R, class... Args>
+class ClosureSlot<R(Args...)> {
+ public:
+  using Function = std::function<R(Args...)>;
+
+  ClosureSlot() = default;
+  explicit ClosureSlot(Function function) : closure_(std::move(function)) {}
+  ClosureSlot(const ClosureSlot&) = delete;
+  ClosureSlot& operator=(const ClosureSlot&) = delete;
+  ~ClosureSlot() = default;  // no call can be under way once the owner goes
+
+  // Runs the closure unless it was released; answers whether it ran. The
+  // closure's result is dropped (slots hold handlers).
+  bool call(Args... args) {
+    {
+      std::lock_guard lock(mutex_);
+      if (released_ || !closure_) return false;
+      ++calls_;
+    }
+    struct Leave {
+      ClosureSlot& slot;
+      ~Leave() {
+        KeptClosure<R(Args...)> gone;
+        {
+          std::lock_guard lock(slot.mutex_);
+          if (--slot.calls_ == 0 && slot.released_) gone = std::move(slot.closure_);
+        }
+      }
+    } leave{*this};
+    // Not released while a call is under way: `closure_` stays put.
+    closure_(std::forward<Args>(args)...);
+    return true;
+  }
+
+  // No call starts after this; the closure is destroyed now, or when the
+  // calls under way have returned.
+  void release() noexcept {
+    KeptClosure<R(Args...)> gone;
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    if (calls_ == 0) gone = std::move(closure_);
+    // `gone` is destroyed after the lock is released (declared before it).
+  }
+
+  [[nodiscard]] bool isReleased() const {
+    std::lock_guard lock(mutex_);
+    return released_;
+  }
+  // Whether the closure is still held (released or not).
+  [[nodiscard]] bool holdsClosure() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(closure_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  KeptClosure<R(Args...)> closure_;
+  std::size_t calls_ = 0;
+  bool released_ = false;
+};
+
+}  // namespace core_internal
+}  // namespace vantrel
