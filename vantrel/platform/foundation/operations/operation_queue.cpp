@@ -1,6 +1,7 @@
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -193,37 +194,36 @@ void Operation::runCompletionBlockIfFinished() {
 // ---- OperationQueue -------------------------------------------------------
 
 struct OperationQueue::State {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::int64_t maxCount = defaultMaxConcurrentOperationCount;
   struct Pending {
     std::shared_ptr<Operation> operation;
   };
-  std::deque<Pending> pending;
-  std::vector<std::shared_ptr<Operation>> running;
-  std::uint64_t generation = forkGeneration();  // the process the two lists belong to
+  // What one process has of the queue. In a forked child the parent's part
+  // is the parent's: its operations run (or wait to run) on its threads,
+  // which may have held its mutex or waited on its condition variable at
+  // the fork; the child neither starts nor counts nor waits for them, nor
+  // releases them. The child's queue starts empty, with a lock of its own.
+  struct Part {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Pending> pending;
+    std::vector<std::shared_ptr<Operation>> running;
+  };
+  PerProcessPart<Part> part;
+  std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
 
-  // Under the lock, before the lists are used. In a forked child they are
-  // the parent's: its operations run (or wait to run) on its threads, and
-  // the child neither starts nor counts nor waits for them, nor releases
-  // them. The child's queue starts empty.
-  void claimForThisProcess() {
-    const std::uint64_t now = forkGeneration();
-    if (generation == now) [[likely]] return;
-    if (!pending.empty()) keepParents(std::exchange(pending, {}));
-    if (!running.empty()) keepParents(std::exchange(running, {}));
-    generation = now;
-  }
+  Part& here() { return part.get(); }
 
   [[nodiscard]] std::size_t limit() const {
-    if (maxCount > 0) return static_cast<std::size_t>(maxCount);
+    const std::int64_t count = maxCount.load();
+    if (count > 0) return static_cast<std::size_t>(count);
     return std::max(2u, std::thread::hardware_concurrency());
   }
 
-  // Takes the operations that may start now; the caller starts them after
-  // releasing the lock.
-  std::vector<std::shared_ptr<Operation>> takeStartable() {
-    claimForThisProcess();
+  // Takes the operations that may start now (under the part's lock); the
+  // caller starts them after releasing the lock.
+  std::vector<std::shared_ptr<Operation>> takeStartable(Part& here) {
+    auto& pending = here.pending;
+    auto& running = here.running;
     std::vector<std::shared_ptr<Operation>> out;
     while (running.size() < limit()) {
       auto best = pending.end();
@@ -243,14 +243,14 @@ struct OperationQueue::State {
   void finished(const Operation& operation) {
     std::vector<std::shared_ptr<Operation>> startable;
     {
-      std::lock_guard lock(mutex);
-      claimForThisProcess();
-      const auto before = running.size() + pending.size();
-      std::erase_if(running, [&](const auto& op) { return op.get() == &operation; });
-      std::erase_if(pending, [&](const Pending& p) { return p.operation.get() == &operation; });
-      if (running.size() + pending.size() == before) return;
-      startable = takeStartable();
-      changed.notify_all();
+      Part& p = here();
+      std::lock_guard lock(p.mutex);
+      const auto before = p.running.size() + p.pending.size();
+      std::erase_if(p.running, [&](const auto& op) { return op.get() == &operation; });
+      std::erase_if(p.pending, [&](const Pending& pending) { return pending.operation.get() == &operation; });
+      if (p.running.size() + p.pending.size() == before) return;
+      startable = takeStartable(p);
+      p.changed.notify_all();
     }
     launch(std::move(startable));
   }
@@ -276,10 +276,7 @@ std::shared_ptr<OperationQueue> OperationQueue::fromMaxConcurrentOperationCount(
   return queue;
 }
 
-std::int64_t OperationQueue::maxConcurrentOperationCount() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->maxCount;
-}
+std::int64_t OperationQueue::maxConcurrentOperationCount() const { return state_->maxCount.load(); }
 
 void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
   if (count < 1 && count != defaultMaxConcurrentOperationCount) {
@@ -287,9 +284,10 @@ void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
   }
   std::vector<std::shared_ptr<Operation>> startable;
   {
-    std::lock_guard lock(state_->mutex);
+    State::Part& p = state_->here();
+    std::lock_guard lock(p.mutex);
     state_->maxCount = count;
-    startable = state_->takeStartable();
+    startable = state_->takeStartable(p);
   }
   State::launch(std::move(startable));
 }
@@ -311,33 +309,35 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     if (prior || !op.isReady()) return;
     std::vector<std::shared_ptr<Operation>> startable;
     {
-      std::lock_guard lock(state->mutex);
-      startable = state->takeStartable();
+      State::Part& p = state->here();
+      std::lock_guard lock(p.mutex);
+      startable = state->takeStartable(p);
     }
     State::launch(std::move(startable));
   });
   std::vector<std::shared_ptr<Operation>> startable;
   {
-    std::lock_guard lock(state_->mutex);
-    state_->pending.push_back(State::Pending{std::move(operation)});
-    startable = state_->takeStartable();
+    State::Part& p = state_->here();
+    std::lock_guard lock(p.mutex);
+    p.pending.push_back(State::Pending{std::move(operation)});
+    startable = state_->takeStartable(p);
   }
   State::launch(std::move(startable));
 }
 
 std::int64_t OperationQueue::operationCount() const {
-  std::lock_guard lock(state_->mutex);
-  state_->claimForThisProcess();
-  return static_cast<std::int64_t>(state_->pending.size() + state_->running.size());
+  State::Part& p = state_->here();
+  std::lock_guard lock(p.mutex);
+  return static_cast<std::int64_t>(p.pending.size() + p.running.size());
 }
 
 void OperationQueue::cancelAllOperations() {
   std::vector<std::shared_ptr<Operation>> all;
   {
-    std::lock_guard lock(state_->mutex);
-    state_->claimForThisProcess();
-    for (const auto& p : state_->pending) all.push_back(p.operation);
-    all.insert(all.end(), state_->running.begin(), state_->running.end());
+    State::Part& p = state_->here();
+    std::lock_guard lock(p.mutex);
+    for (const auto& pending : p.pending) all.push_back(pending.operation);
+    all.insert(all.end(), p.running.begin(), p.running.end());
   }
   // Cancelled outside the lock: cancelling announces changes, and observers
   // may come back to this queue.
@@ -345,16 +345,15 @@ void OperationQueue::cancelAllOperations() {
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
-  std::unique_lock lock(state_->mutex);
-  state_->claimForThisProcess();
-  state_->changed.wait(lock, [this] { return state_->pending.empty() && state_->running.empty(); });
+  State::Part& p = state_->here();
+  std::unique_lock lock(p.mutex);
+  p.changed.wait(lock, [&p] { return p.pending.empty() && p.running.empty(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
-  std::unique_lock lock(state_->mutex);
-  state_->claimForThisProcess();
-  return state_->changed.wait_until(lock, deadlineAfter(timeout),
-                                    [this] { return state_->pending.empty() && state_->running.empty(); });
+  State::Part& p = state_->here();
+  std::unique_lock lock(p.mutex);
+  return p.changed.wait_until(lock, deadlineAfter(timeout), [&p] { return p.pending.empty() && p.running.empty(); });
 }
 
 }  // namespace vantrel
