@@ -161,7 +161,7 @@ TEST(LocalTimeZone, UnsetEmptyAndUnknownZones) {
   }
 }
 
-TEST(LocalTimeZone, FollowsTzAndTzdirAtEachCall) {
+TEST(LocalTimeZone, FollowsTzAtEachCallAndTzdirWhenAZoneIsRead) {
   const fs::path folder = fs::temp_directory_path() / ("vantrel-zones-" + std::to_string(::getpid()));
   fs::create_directories(folder / "Test");
   fs::copy_file("/usr/share/zoneinfo/Australia/Adelaide", folder / "Test" / "Zone",

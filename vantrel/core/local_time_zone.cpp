@@ -215,8 +215,7 @@ class PosixReader {
 
 // A zone's rules, immutable once published.
 struct Zone {
-  std::optional<std::string> tz;     // TZ and TZDIR as found (nullopt: unset)
-  std::optional<std::string> tzdir;
+  std::optional<std::string> tz;  // TZ as found (nullopt: unset)
   std::vector<std::int64_t> transitions;      // ascending UTC seconds
   std::vector<std::uint8_t> typeAfter;        // the type in force from each transition
   std::vector<int> typeOffsets;               // seconds east of UTC
@@ -348,15 +347,14 @@ std::optional<std::string> variable(const char* value) {
 
 const Zone& currentZone() {
   const char* tz = std::getenv("TZ");
-  const char* tzdir = std::getenv("TZDIR");
-  const auto named = [&](const Zone& zone) { return sameVariable(zone.tz, tz) && sameVariable(zone.tzdir, tzdir); };
+  const auto named = [&](const Zone& zone) { return sameVariable(zone.tz, tz); };
   const Zone* head = gZones.load(std::memory_order_acquire);
   for (const Zone* zone = head; zone != nullptr; zone = zone->next) {
     if (named(*zone)) return *zone;
   }
-  Zone* made = makeZone(tz, tzdir);
+  // TZDIR counts when the zone is read, as in the C library.
+  Zone* made = makeZone(tz, std::getenv("TZDIR"));
   made->tz = variable(tz);
-  made->tzdir = variable(tzdir);
   for (;;) {
     made->next = head;
     if (gZones.compare_exchange_weak(head, made, std::memory_order_acq_rel, std::memory_order_acquire)) return *made;

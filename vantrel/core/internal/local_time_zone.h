@@ -6,10 +6,10 @@
 // `localtime_r` and its kin hold the C library's process-wide zone lock; a
 // child forked while a thread of the parent held it (a log writer dating a
 // record) waits for that lock for ever at its first local date, or at exit.
-// Here the zone's rules are read once per value of TZ (and TZDIR) into an
-// immutable table, published without a lock and never freed, and every
-// conversion reads that table: no lock is taken, so a child forked at any
-// moment converts as its parent did.
+// Here the zone's rules are read once per value of TZ (TZDIR counts when
+// they are read) into an immutable table, published without a lock and
+// never freed, and every conversion reads that table: no lock is taken, so
+// a child forked at any moment converts as its parent did.
 //
 // The zone is found as the C library finds it: TZ unset is /etc/localtime;
 // TZ empty is UTC; a leading ':' is dropped; a name is a TZif file (absolute,
