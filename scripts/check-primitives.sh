@@ -6,7 +6,10 @@
 # width, precision); fmt / std::format replacement fields with a
 # floating-point type ("{:.15g}", "{0:f}"). Those follow the process locale
 # (or duplicate core's rules); vantrel/core/number_text.cpp is the one place
-# allowed to use them.
+# allowed to use them. Also the C library's zone conversions (localtime,
+# gmtime, mktime, timegm, tzset, ctime, asctime, strftime and their _r
+# forms): they hold a process-wide lock that a child forked meanwhile would
+# wait for for ever; dates go through vantrel/core/date_text.h.
 #
 #   scripts/check-primitives.sh            # checks the tree, exit 1 on findings
 #
@@ -32,6 +35,9 @@ scan() {
         defined $1 ? $1 : defined $2 ? $2 : do { (my $c = $&) =~ s/[^\n]/ /g; $c }
       }gse;
       my $line = sub { 1 + (substr($text, 0, $_[0]) =~ tr/\n//) };
+      while ($text =~ /\b((?:std::)?(?:localtime|gmtime|ctime|asctime)(?:_r)?|(?:std::)?(?:mktime|timegm|timelocal|tzset|strftime(?:_l)?))\s*\(/g) {
+        printf "%s:%d: %s: use vantrel/core/date_text.h (the C library\x27s zone lock)\n", $file, $line->($-[0]), $1;
+      }
       while ($text =~ /\b((?:std::)?(?:strto(?:d|f|ld)(?:_l)?|atof|sto(?:d|f|ld)))\s*\(/g) {
         printf "%s:%d: %s: use parseDouble (vantrel/core/number_text.h)\n", $file, $line->($-[0]), $1;
       }
@@ -77,6 +83,9 @@ printf("%e\n", x);
 fprintf(stderr, "%10.4LG", x);
 std::string f = fmt::format("{:.15g}", value);
 auto g = fmt::format("({0:f}, {1})", x, y);
+if (::localtime_r(&t, &local) != nullptr) offset = local.tm_gmtoff;
+std::tm* m = std::gmtime(&t);
+::tzset();
 EOF
 cat >"$sample/good.cpp" <<'EOF'
 // strtod(text) and printf("%f") in a comment do not count.
@@ -88,6 +97,7 @@ auto i = fmt::format("{:%Y-%m-%d}", date);
 std::string j = "50%";
 const char* k = "{not a field}";
 double l = parseDouble(text).value_or(0);
+int n = localUtcOffsetSeconds(seconds);  // not localtime() itself
 EOF
 expected=$(grep -c -v '^ ' "$sample/bad.cpp")
 found=$(scan "$sample/bad.cpp" | wc -l)
@@ -104,7 +114,7 @@ mapfile -d '' files < <(find vantrel -type f \( -name '*.cpp' -o -name '*.h' \) 
 findings=$(scan "${files[@]}")
 if [ -n "$findings" ]; then
   echo "$findings"
-  echo "check-primitives: numbers become text and back only through vantrel/core/number_text.h" >&2
+  echo "check-primitives: numbers become text and back only through vantrel/core/number_text.h, dates through vantrel/core/date_text.h" >&2
   exit 1
 fi
 echo "check-primitives: ${#files[@]} files, no number text outside core"

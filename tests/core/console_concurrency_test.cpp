@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
 #include "vantrel/core/console_loggers.h"
 #include "vantrel/core/random.h"
@@ -58,6 +61,44 @@ TEST(ConsoleConcurrency, CapturedLinesNeverInterleave) {
   ConsoleCapture capture;
   printFromThreads();
   expectWholeLines(capture.standardOutput());
+}
+
+// A child forked while its parent's threads print into a capture (the
+// sink's lock taken at every line) prints its own line to its standard
+// output at once: the capture, and the lock, are the parent's.
+TEST(ConsoleConcurrency, AChildForkedWhileThreadsPrintPrintsToItsOwnOutput) {
+  ConsoleCapture capture;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) consolePrint("parent");
+    });
+  }
+  int wrong = 0;
+  for (int i = 0; i < 10; ++i) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      consolePrint("child");
+      std::fflush(stdout);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    const int status = testing::waitForChild(child, std::chrono::seconds(5));
+    char buffer[64] = {};
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+    ::close(fds[0]);
+    if (status != 0 || n != 6 || std::string(buffer) != "child\n") ++wrong;
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(capture.standardOutput().find("child"), std::string::npos);
 }
 
 TEST(ConsoleConcurrency, StandardOutputLinesNeverInterleave) {

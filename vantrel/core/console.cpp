@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "vantrel/core/internal/fork_generation.h"
+
 namespace vantrel {
 
 struct ConsoleCapture::State {
@@ -19,10 +21,12 @@ struct Sink {
   std::shared_ptr<ConsoleCapture::State> capture;
 };
 
-Sink& sink() {
-  static Sink* instance = new Sink;  // never destroyed: lines may be printed during exit
-  return *instance;
-}
+// Per process, never destroyed (lines may be printed during exit): a child
+// forked while a thread of its parent held the mutex (a log writer
+// reporting a loss) prints with a sink of its own, which captures nothing.
+constinit PerProcess<Sink> gSink;
+
+Sink& sink() { return gSink.get(); }
 
 std::shared_ptr<ConsoleCapture::State> currentCapture() {
   Sink& s = sink();

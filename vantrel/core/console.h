@@ -13,7 +13,9 @@
 //
 // Output shares stdio's buffer with the host's own printf/std::cout, so their
 // lines keep their order. Captures nest; while one is active it receives the
-// lines of every thread. Thread-safe.
+// lines of every thread of its process (a forked child prints to its
+// standard streams until it makes a capture of its own). Thread-safe, and
+// no lock a thread of the parent held at a fork is met in the child.
 #pragma once
 
 #include <memory>

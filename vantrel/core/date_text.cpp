@@ -1,10 +1,9 @@
 #include "vantrel/core/date_text.h"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
 #include "vantrel/core/checked.h"
+#include "vantrel/core/internal/local_time_zone.h"
 
 namespace vantrel {
 namespace {
@@ -105,11 +104,9 @@ DateFields dateFields(system_clock::time_point date, TimeZoneChoice zone) {
   std::int64_t seconds = floorDiv(millis, 1000);
   const int millisecond = static_cast<int>(millis - seconds * 1000);
   int offset = 0;
-  if (zone == TimeZoneChoice::local) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    if (::localtime_r(&t, &local) != nullptr) offset = static_cast<int>(local.tm_gmtoff);
-  }
+  // The library's own conversion: the C library's holds a process-wide
+  // lock, which a child forked meanwhile would wait for for ever.
+  if (zone == TimeZoneChoice::local) offset = core_internal::localUtcOffsetSeconds(seconds);
   seconds += offset;
   const std::int64_t days = floorDiv(seconds, 86400);
   const std::int64_t inDay = seconds - days * 86400;

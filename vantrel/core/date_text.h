@@ -11,7 +11,11 @@
 //   parseIsoDateTime("2023-11-14T23:13:20+01:00") the same instant
 //
 // Sub-millisecond parts are cut (toward the past, also before 1970). Local
-// time is the process's time zone (TZ) at the call.
+// time is the process's time zone (TZ, else /etc/localtime) at the call,
+// found as the C library finds it, but converted by the library's own code
+// from rules read once per value of TZ: no lock is taken, so any thread may
+// date while another forks, and the child's dates work. A zone file changed
+// under an unchanged TZ is not read again.
 #pragma once
 
 #include <chrono>

@@ -83,6 +83,57 @@ class [[gnu::visibility("hidden")]] PerProcess {
 };
 
 template <class T>
+[[gnu::visibility("hidden")]] void keepParents(T&& value);
+
+// `PerProcessPart<T>`: the part of an object that each process has of its
+// own, its lock included, for an object a forked child goes on using (a
+// serial queue, an operation queue). A thread of the parent may have held
+// the part's mutex at the fork, or waited on its condition variable; the
+// child's first `get()` makes a T of its own and keeps the parent's,
+// unused and never destroyed, for the rest of the process. The object's
+// destructor destroys this process's part only.
+//
+//   struct Queue { PerProcessPart<Part> part; };   // Part { std::mutex mutex; std::deque<Item> items; };
+//   Part& p = queue.part.get();
+//   std::lock_guard lock(p.mutex);
+template <class T>
+class [[gnu::visibility("hidden")]] PerProcessPart {
+ public:
+  PerProcessPart() = default;
+  ~PerProcessPart() {
+    Made* made = current_.load(std::memory_order_acquire);
+    if (made != nullptr && made->generation == forkGeneration()) delete made;
+  }
+  PerProcessPart(const PerProcessPart&) = delete;
+  PerProcessPart& operator=(const PerProcessPart&) = delete;
+
+  T& get() {
+    const std::uint64_t generation = forkGeneration();
+    Made* seen = current_.load(std::memory_order_acquire);
+    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
+    auto* made = new Made{generation, T()};
+    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      if (seen != nullptr && seen->generation == generation) {
+        delete made;  // another thread of this process made it first
+        return seen->value;
+      }
+    }
+    if (seen != nullptr) keepParents(ParentsPart{seen});
+    return made->value;
+  }
+
+ private:
+  struct Made {
+    std::uint64_t generation;
+    T value;
+  };
+  struct ParentsPart {
+    Made* made;  // reachable, never destroyed
+  };
+  std::atomic<Made*> current_{nullptr};
+};
+
+template <class T>
 [[gnu::visibility("hidden")]] void keepParents(T&& value) {
   struct Kept {
     Kept* next;

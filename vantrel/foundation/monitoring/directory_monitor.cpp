@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -151,75 +153,101 @@ std::shared_ptr<DirectoryMonitor> DirectoryMonitor::create(URL url) {
   return std::make_shared<DirectoryMonitor>(std::move(url));
 }
 
-DirectoryMonitor::DirectoryMonitor(URL url) : url_(std::move(url)), queue_(DispatchQueue::create(queueLabel())) {}
+// What one process has of the monitor. A forked child's first use makes a
+// part of its own: the parent's session is the parent's, and a thread of
+// the parent (its queue's block, a caller) may have held its mutex at the
+// fork.
+struct DirectoryMonitor::Session {
+  enum class Phase { idle, monitoring, stopping };
+  std::mutex mutex;  // guards the fields below
+  Phase phase = Phase::idle;
+  std::weak_ptr<DirectoryMonitorDelegate> delegate;
+  int descriptor = -1;
+  std::uint64_t session = 0;       // counts starts; events of an older one are dropped
+  std::uint64_t registration = 0;  // the watcher's key for this session
+};
+
+struct DirectoryMonitor::State {
+  PerProcessPart<Session> part;
+};
+
+DirectoryMonitor::DirectoryMonitor(URL url)
+    : url_(std::move(url)), queue_(DispatchQueue::create(queueLabel())), state_(std::make_unique<State>()) {}
+
+DirectoryMonitor::Session& DirectoryMonitor::here() const { return state_->part.get(); }
 
 DirectoryMonitor::~DirectoryMonitor() = default;
 
 std::shared_ptr<DirectoryMonitorDelegate> DirectoryMonitor::delegate() const {
-  std::lock_guard lock(mutex_);
-  return delegate_.lock();
+  Session& s = here();
+  std::lock_guard lock(s.mutex);
+  return s.delegate.lock();
 }
 
 void DirectoryMonitor::setDelegate(std::weak_ptr<DirectoryMonitorDelegate> delegate) {
-  std::lock_guard lock(mutex_);
-  delegate_ = std::move(delegate);
+  Session& s = here();
+  std::lock_guard lock(s.mutex);
+  s.delegate = std::move(delegate);
 }
 
 int DirectoryMonitor::monitoredDirectoryFileDescriptor() const {
-  std::lock_guard lock(mutex_);
-  return descriptor_;
+  Session& s = here();
+  std::lock_guard lock(s.mutex);
+  return s.descriptor;
 }
 
 bool DirectoryMonitor::isMonitoring() const {
-  std::lock_guard lock(mutex_);
-  return phase_ != Phase::idle;
+  Session& s = here();
+  std::lock_guard lock(s.mutex);
+  return s.phase != Session::Phase::idle;
 }
 
 bool DirectoryMonitor::startMonitoring(std::weak_ptr<DirectoryMonitorDelegate> delegate) {
   std::shared_ptr<DirectoryMonitor> self = weak_from_this().lock();
   if (!self) fatal("DirectoryMonitor: startMonitoring on a monitor not held by std::shared_ptr");
   const std::string& path = url_.path();
-  std::lock_guard lock(mutex_);
-  if (phase_ != Phase::idle) return false;
+  Session& s = here();
+  std::lock_guard lock(s.mutex);
+  if (s.phase != Session::Phase::idle) return false;
   // A NUL would cut the path short and watch another folder.
   if (!url_.isFileURL() || path.find('\0') != std::string::npos) return false;
   posix::UniqueFd fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!fd) return false;
   if (::inotify_add_watch(fd.get(), path.c_str(), kWatchMask) < 0) return false;
   const int number = fd.get();
-  const std::uint64_t session = session_ + 1;
+  const std::uint64_t session = s.session + 1;
   // The watcher holds the monitor through this closure until it stops.
   auto key = Watcher::shared().add(std::move(fd), [self, session] {
     self->queue_->async([self, session] { self->deliver(session); });
   });
   if (!key) return false;
-  session_ = session;
-  registration_ = *key;
-  registeredIn_ = forkGeneration();
-  descriptor_ = number;
-  delegate_ = std::move(delegate);
-  phase_ = Phase::monitoring;
+  s.session = session;
+  s.registration = *key;
+  s.descriptor = number;
+  s.delegate = std::move(delegate);
+  s.phase = Session::Phase::monitoring;
   return true;
 }
 
 void DirectoryMonitor::stopMonitoring() {
   Watcher::Entry entry;
+  // A session started before a fork is the parent's: in the child the
+  // monitor is idle (its watcher never had the registration).
+  Session& s = here();
   {
-    std::lock_guard lock(mutex_);
-    if (phase_ != Phase::monitoring) return;
-    phase_ = Phase::stopping;
-    // A registration made before a fork is the parent's: in the child
-    // there is nothing to remove (its watcher never had it).
-    if (registeredIn_ == forkGeneration()) entry = Watcher::shared().remove(registration_);
+    std::lock_guard lock(s.mutex);
+    if (s.phase != Session::Phase::monitoring) return;
+    s.phase = Session::Phase::stopping;
+    entry = Watcher::shared().remove(s.registration);
   }
   // Closed on the monitor's queue, after any delivery already queued; the
   // block holds the monitor until then.
   auto fd = std::make_shared<posix::UniqueFd>(std::move(entry.fd));
-  queue_->async([self = shared_from_this(), fd] {
+  queue_->async([self = shared_from_this(), fd, &s] {
     fd->reset();
-    std::lock_guard lock(self->mutex_);
-    self->descriptor_ = -1;
-    self->phase_ = Phase::idle;
+    std::lock_guard lock(s.mutex);
+    s.descriptor = -1;
+    s.phase = Session::Phase::idle;
   });
   // `entry.onChange`, the watcher's hold on the monitor, goes here, outside
   // the lock.
@@ -228,9 +256,10 @@ void DirectoryMonitor::stopMonitoring() {
 void DirectoryMonitor::deliver(std::uint64_t session) {
   std::shared_ptr<DirectoryMonitorDelegate> delegate;
   {
-    std::lock_guard lock(mutex_);
-    if (phase_ != Phase::monitoring || session_ != session) return;
-    delegate = delegate_.lock();
+    Session& s = here();
+    std::lock_guard lock(s.mutex);
+    if (s.phase != Session::Phase::monitoring || s.session != session) return;
+    delegate = s.delegate.lock();
   }
   if (delegate) delegate->directoryMonitorDidObserveChange(*this);
 }

@@ -38,6 +38,11 @@
 // goes to whatever it holds then; a delegate that is gone is skipped.
 // Every member may be called from any thread. Make monitors with `create`
 // (or `std::make_shared`).
+//
+// Forked child: a watch its parent started is the parent's. In the child
+// the parent's monitor is idle (not monitoring, no delegate, no
+// descriptor) and may be started again; a thread of the parent that was
+// using the monitor at the fork never holds up the child.
 // Forked child: a monitor that was monitoring in the parent tells the
 // child's delegate nothing (the watch is the parent's); the child may stop
 // it, which leaves the parent's watch alone, and start it again.
@@ -45,7 +50,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 #include "vantrel/platform/foundation/files/url.h"
@@ -93,18 +97,14 @@ class DirectoryMonitor : public std::enable_shared_from_this<DirectoryMonitor> {
   [[nodiscard]] const std::shared_ptr<DispatchQueue>& directoryMonitorQueue() const { return queue_; }
 
  private:
-  enum class Phase { idle, monitoring, stopping };
+  struct State;  // what each process has of the monitor, its lock included
+  struct Session;
   void deliver(std::uint64_t session);
+  Session& here() const;
 
   const URL url_;
   const std::shared_ptr<DispatchQueue> queue_;
-  mutable std::mutex mutex_;  // guards the fields below
-  Phase phase_ = Phase::idle;
-  std::weak_ptr<DirectoryMonitorDelegate> delegate_;
-  int descriptor_ = -1;
-  std::uint64_t session_ = 0;        // counts starts; events of an older one are dropped
-  std::uint64_t registration_ = 0;   // the watcher's key for this session
-  std::uint64_t registeredIn_ = 0;   // the process that registered it (forkGeneration)
+  const std::unique_ptr<State> state_;
 };
 
 }  // namespace vantrel

@@ -139,22 +139,19 @@ void clearWake(int fd) {
 // task on the global pool (or one caller of `sync`) is taking blocks off the
 // list, so no second one starts. The queue owns no thread.
 struct DispatchQueue::State {
-  std::mutex mutex;
-  std::deque<Item> items;
-  bool draining = false;
-  std::uint64_t generation = forkGeneration();  // the process the two above belong to
+  // What one process has of the queue. In a forked child the parent's part
+  // is the parent's: its blocks are its own to run, the drain its flag
+  // stands for runs on a thread the child does not have, and a thread of
+  // the parent may have held its mutex at the fork. The child's first use
+  // finds an idle, empty queue with a mutex of its own.
+  struct Part {
+    std::mutex mutex;
+    std::deque<Item> items;
+    bool draining = false;
+  };
+  PerProcessPart<Part> part;
 
-  // Under the lock, before the list or the flag is used. In a forked child
-  // both are the parent's: its blocks are its own to run, and the drain the
-  // flag stands for runs on a thread the child does not have. The child
-  // starts with an idle, empty queue.
-  void claimForThisProcess() {
-    const std::uint64_t now = forkGeneration();
-    if (generation == now) [[likely]] return;
-    if (!items.empty()) keepParents(std::exchange(items, {}));
-    draining = false;
-    generation = now;
-  }
+  Part& here() { return part.get(); }
 };
 
 namespace {
@@ -319,22 +316,23 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
   std::deque<Item> batch;
   int ran = 0;
   const std::uint64_t generation = forkGeneration();
+  DispatchQueue::State::Part& part = state->here();
   for (;;) {
     {
-      std::unique_lock lock(state->mutex);
+      std::unique_lock lock(part.mutex);
       // A queue fed in a stream often runs dry for a moment only: wait a
       // few turns of the scheduler before giving the thread back, rather
       // than pay for a new pool task at the next block.
-      for (int turn = 0; turn < kLingerTurns && state->items.empty(); ++turn) {
+      for (int turn = 0; turn < kLingerTurns && part.items.empty(); ++turn) {
         lock.unlock();
         std::this_thread::yield();
         lock.lock();
       }
-      if (state->items.empty()) {
-        state->draining = false;
+      if (part.items.empty()) {
+        part.draining = false;
         return;
       }
-      batch.swap(state->items);
+      batch.swap(part.items);
     }
     while (!batch.empty()) {
       if (ran >= kDrainBatch) {
@@ -342,8 +340,8 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
         if (poolIsBacklogged()) {
           // Still marked draining: the queued turn continues where this stops.
           {
-            std::lock_guard lock(state->mutex);
-            state->items.insert(state->items.begin(), std::make_move_iterator(batch.begin()),
+            std::lock_guard lock(part.mutex);
+            part.items.insert(part.items.begin(), std::make_move_iterator(batch.begin()),
                                 std::make_move_iterator(batch.end()));
           }
           batch.clear();
@@ -359,7 +357,7 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
       runItem(item, queue, queue->label());
       if (forkGeneration() != generation) {
         // The block forked and this is the child: the rest of the batch,
-        // and the queue's flag, are the parent's (the child's first use of
+        // and the queue's part, are the parent's (the child's first use of
         // the queue finds it idle).
         keepParents(std::move(batch));
         keepParents(std::move(item));
@@ -489,11 +487,11 @@ void enqueue(DispatchQueue& queue, const std::shared_ptr<DispatchQueue::State>& 
     case DispatchQueue::Kind::serial: {
       bool startDrain = false;
       {
-        std::lock_guard lock(state->mutex);
-        state->claimForThisProcess();
-        state->items.push_back(std::move(item));
-        if (!state->draining) {
-          state->draining = true;
+        DispatchQueue::State::Part& part = state->here();
+        std::lock_guard lock(part.mutex);
+        part.items.push_back(std::move(item));
+        if (!part.draining) {
+          part.draining = true;
           startDrain = true;
         }
       }
@@ -525,14 +523,13 @@ void DispatchQueue::sync(const Block& block) {
     // An idle serial queue runs the block on the caller's thread: nothing is
     // ahead of it and nothing can start beside it while `draining` is set.
     bool inlineRun = false;
-    std::uint64_t turn = 0;  // the process whose turn this is
+    const std::uint64_t turn = forkGeneration();  // the process whose turn this is
+    State::Part& part = state_->here();
     {
-      std::lock_guard lock(state_->mutex);
-      state_->claimForThisProcess();
-      if (!state_->draining) {
-        state_->draining = true;
+      std::lock_guard lock(part.mutex);
+      if (!part.draining) {
+        part.draining = true;
         inlineRun = true;
-        turn = state_->generation;
       }
     }
     if (inlineRun) {
@@ -547,14 +544,12 @@ void DispatchQueue::sync(const Block& block) {
         }
       }
       bool startDrain = false;
-      {
-        std::lock_guard lock(state_->mutex);
-        if (forkGeneration() != turn) {
-          // The block forked and this is the child: the turn, and what was
-          // queued meanwhile, are the parent's.
-          state_->claimForThisProcess();
-        } else if (state_->items.empty()) {
-          state_->draining = false;
+      // When the block forked and this is the child, the turn, and what was
+      // queued meanwhile, are the parent's: the child's part is its own.
+      if (forkGeneration() == turn) {
+        std::lock_guard lock(part.mutex);
+        if (part.items.empty()) {
+          part.draining = false;
         } else {
           startDrain = true;  // blocks queued meanwhile: hand the turn to the pool
         }

@@ -35,7 +35,9 @@
 // Forked child: the blocks its parent had queued (also with `asyncAfter`,
 // and on the main queue) are the parent's; the child never runs them, nor
 // destroys them. The child's own blocks run on a pool and a timer thread of
-// its own, and a serial queue busy in the parent is idle in the child. A
+// its own, and a serial queue busy in the parent is idle in the child (a
+// thread of the parent that held the queue's lock at the fork holds up
+// nothing there). A
 // block that forks returns in the child too; that thread then runs no more
 // of the parent's blocks, and on a pool thread the child then ends as a
 // program whose `main` returns (`exit(0)`).

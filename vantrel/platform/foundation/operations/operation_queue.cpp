@@ -1,6 +1,7 @@
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <typeinfo>
 #include <deque>
@@ -228,43 +229,41 @@ struct StartOperation {
 }  // namespace
 
 struct OperationQueue::State {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::int64_t maxCount = defaultMaxConcurrentOperationCount;
   struct Pending {
     std::shared_ptr<Operation> operation;
   };
-  std::deque<Pending> pending;
-  std::vector<std::shared_ptr<Operation>> running;
-  // Finished operations being let go outside the lock: a waiter returns
-  // only after they are gone, as their code may be a plugin's.
-  std::size_t releasing = 0;
-  std::uint64_t generation = forkGeneration();  // the process the two lists belong to
+  // What one process has of the queue. In a forked child the parent's part
+  // is the parent's: its operations run (or wait to run) on its threads,
+  // which may have held its mutex or waited on its condition variable at
+  // the fork; the child neither starts nor counts nor waits for them, nor
+  // releases them. The child's queue starts empty, with a lock of its own.
+  struct Part {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Pending> pending;
+    std::vector<std::shared_ptr<Operation>> running;
+    // Finished operations being let go outside the lock: a waiter returns
+    // only after they are gone, as their code may be a plugin's.
+    std::size_t releasing = 0;
 
-  // Under the lock, before the lists are used. In a forked child they are
-  // the parent's: its operations run (or wait to run) on its threads, and
-  // the child neither starts nor counts nor waits for them, nor releases
-  // them. The child's queue starts empty.
-  void claimForThisProcess() {
-    const std::uint64_t now = forkGeneration();
-    if (generation == now) [[likely]] return;
-    if (!pending.empty()) keepParents(std::exchange(pending, {}));
-    if (!running.empty()) keepParents(std::exchange(running, {}));
-    releasing = 0;
-    generation = now;
-  }
+    [[nodiscard]] bool allDone() const { return pending.empty() && running.empty() && releasing == 0; }
+  };
+  PerProcessPart<Part> part;
+  std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
 
-  [[nodiscard]] bool allDone() const { return pending.empty() && running.empty() && releasing == 0; }
+  Part& here() { return part.get(); }
 
   [[nodiscard]] std::size_t limit() const {
-    if (maxCount > 0) return static_cast<std::size_t>(maxCount);
+    const std::int64_t count = maxCount.load();
+    if (count > 0) return static_cast<std::size_t>(count);
     return std::max(2u, std::thread::hardware_concurrency());
   }
 
-  // Takes the operations that may start now; the caller starts them after
-  // releasing the lock.
-  std::vector<std::shared_ptr<Operation>> takeStartable() {
-    claimForThisProcess();
+  // Takes the operations that may start now (under the part's lock); the
+  // caller starts them after releasing the lock.
+  std::vector<std::shared_ptr<Operation>> takeStartable(Part& here) {
+    auto& pending = here.pending;
+    auto& running = here.running;
     std::vector<std::shared_ptr<Operation>> out;
     while (running.size() < limit()) {
       auto best = pending.end();
@@ -284,32 +283,31 @@ struct OperationQueue::State {
   void finished(const Operation& operation) {
     std::vector<std::shared_ptr<Operation>> startable;
     std::vector<std::shared_ptr<Operation>> done;  // let go after the lock: it may be the last holder
+    Part& p = here();
     {
-      std::lock_guard lock(mutex);
-      claimForThisProcess();
-      const auto before = running.size() + pending.size();
-      auto stays = std::stable_partition(running.begin(), running.end(),
+      std::lock_guard lock(p.mutex);
+      const auto before = p.running.size() + p.pending.size();
+      auto stays = std::stable_partition(p.running.begin(), p.running.end(),
                                          [&](const auto& op) { return op.get() != &operation; });
-      std::move(stays, running.end(), std::back_inserter(done));
-      running.erase(stays, running.end());
-      for (auto it = pending.begin(); it != pending.end();) {
+      std::move(stays, p.running.end(), std::back_inserter(done));
+      p.running.erase(stays, p.running.end());
+      for (auto it = p.pending.begin(); it != p.pending.end();) {
         if (it->operation.get() == &operation) {
           done.push_back(std::move(it->operation));
-          it = pending.erase(it);
+          it = p.pending.erase(it);
         } else {
           ++it;
         }
       }
-      if (running.size() + pending.size() == before) return;
-      startable = takeStartable();
-      ++releasing;
+      if (p.running.size() + p.pending.size() == before) return;
+      startable = takeStartable(p);
+      ++p.releasing;
     }
     done.clear();
     {
-      std::lock_guard lock(mutex);
-      claimForThisProcess();
-      if (releasing > 0) --releasing;  // none in a child forked meanwhile
-      changed.notify_all();
+      std::lock_guard lock(p.mutex);
+      --p.releasing;
+      p.changed.notify_all();
     }
     launch(std::move(startable));
   }
@@ -336,10 +334,7 @@ std::shared_ptr<OperationQueue> OperationQueue::fromMaxConcurrentOperationCount(
   return queue;
 }
 
-std::int64_t OperationQueue::maxConcurrentOperationCount() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->maxCount;
-}
+std::int64_t OperationQueue::maxConcurrentOperationCount() const { return state_->maxCount.load(); }
 
 void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
   if (count < 1 && count != defaultMaxConcurrentOperationCount) {
@@ -347,9 +342,10 @@ void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
   }
   std::vector<std::shared_ptr<Operation>> startable;
   {
-    std::lock_guard lock(state_->mutex);
+    State::Part& p = state_->here();
+    std::lock_guard lock(p.mutex);
     state_->maxCount = count;
-    startable = state_->takeStartable();
+    startable = state_->takeStartable(p);
   }
   State::launch(std::move(startable));
 }
@@ -371,33 +367,35 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     if (prior || !op.isReady()) return;
     std::vector<std::shared_ptr<Operation>> startable;
     {
-      std::lock_guard lock(state->mutex);
-      startable = state->takeStartable();
+      State::Part& p = state->here();
+      std::lock_guard lock(p.mutex);
+      startable = state->takeStartable(p);
     }
     State::launch(std::move(startable));
   });
   std::vector<std::shared_ptr<Operation>> startable;
   {
-    std::lock_guard lock(state_->mutex);
-    state_->pending.push_back(State::Pending{std::move(operation)});
-    startable = state_->takeStartable();
+    State::Part& p = state_->here();
+    std::lock_guard lock(p.mutex);
+    p.pending.push_back(State::Pending{std::move(operation)});
+    startable = state_->takeStartable(p);
   }
   State::launch(std::move(startable));
 }
 
 std::int64_t OperationQueue::operationCount() const {
-  std::lock_guard lock(state_->mutex);
-  state_->claimForThisProcess();
-  return static_cast<std::int64_t>(state_->pending.size() + state_->running.size());
+  State::Part& p = state_->here();
+  std::lock_guard lock(p.mutex);
+  return static_cast<std::int64_t>(p.pending.size() + p.running.size());
 }
 
 void OperationQueue::cancelAllOperations() {
   std::vector<std::shared_ptr<Operation>> all;
   {
-    std::lock_guard lock(state_->mutex);
-    state_->claimForThisProcess();
-    for (const auto& p : state_->pending) all.push_back(p.operation);
-    all.insert(all.end(), state_->running.begin(), state_->running.end());
+    State::Part& p = state_->here();
+    std::lock_guard lock(p.mutex);
+    for (const auto& pending : p.pending) all.push_back(pending.operation);
+    all.insert(all.end(), p.running.begin(), p.running.end());
   }
   // Cancelled outside the lock: cancelling announces changes, and observers
   // may come back to this queue.
@@ -405,16 +403,15 @@ void OperationQueue::cancelAllOperations() {
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
-  std::unique_lock lock(state_->mutex);
-  state_->claimForThisProcess();
-  state_->changed.wait(lock, [this] { return state_->allDone(); });
+  State::Part& p = state_->here();
+  std::unique_lock lock(p.mutex);
+  p.changed.wait(lock, [&p] { return p.allDone(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
-  std::unique_lock lock(state_->mutex);
-  state_->claimForThisProcess();
-  return state_->changed.wait_until(lock, deadlineAfter(timeout),
-                                    [this] { return state_->allDone(); });
+  State::Part& p = state_->here();
+  std::unique_lock lock(p.mutex);
+  return p.changed.wait_until(lock, deadlineAfter(timeout), [&p] { return p.allDone(); });
 }
 
 }  // namespace vantrel

@@ -37,8 +37,9 @@
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
-// child's copy of the queue neither starts, counts nor waits for them. What
-// the child adds runs as usual.
+// child's copy of the queue neither starts, counts nor waits for them, and
+// never waits for a lock a thread of the parent held at the fork. What the
+// child adds runs as usual.
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,251 @@
+// Local dates come from the library's own reading of the zone's rules: the
+// same offsets as the C library's for zone files, POSIX TZ rules and every
+// way of naming them, and no lock a forked child could find held.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/spawn_self.h"
+#include "vantrel/core/date_text.h"
+#include "vantrel/platform/posix/read_file.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+// Sets TZ (unset for nullopt) and TZDIR for the C library and the library
+// alike, and puts both back.
+class ScopedZone {
+ public:
+  ScopedZone(std::optional<std::string> tz, std::optional<std::string> tzdir = std::nullopt) {
+    save("TZ", savedTz_);
+    save("TZDIR", savedTzdir_);
+    set("TZ", tz);
+    set("TZDIR", tzdir);
+    ::tzset();
+  }
+  ~ScopedZone() {
+    set("TZ", savedTz_);
+    set("TZDIR", savedTzdir_);
+    ::tzset();
+  }
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+ private:
+  static void save(const char* name, std::optional<std::string>& into) {
+    if (const char* value = std::getenv(name)) into = value;
+  }
+  static void set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::optional<std::string> savedTz_;
+  std::optional<std::string> savedTzdir_;
+};
+
+long cLibraryOffset(std::int64_t seconds) {
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  return ::localtime_r(&t, &local) != nullptr ? local.tm_gmtoff : -1;
+}
+
+int libraryOffset(std::int64_t seconds) {
+  return dateFields(system_clock::time_point(std::chrono::seconds(seconds)), TimeZoneChoice::local).utcOffsetSeconds;
+}
+
+// Compares the offsets at instants ~3 days apart from `from` to `to`, and
+// around each change the C library shows between two of them (the exact
+// second found by halving), so every transition is checked to the second.
+void expectSameOffsetsAsTheCLibrary(std::int64_t from, std::int64_t to) {
+  constexpr std::int64_t kStep = 3 * 86400 + 3601;
+  int wrong = 0;
+  const auto compare = [&](std::int64_t t) {
+    const long want = cLibraryOffset(t);
+    const int got = libraryOffset(t);
+    if (got != want && ++wrong <= 5) ADD_FAILURE() << "at " << t << " s: " << got << " instead of " << want;
+  };
+  long before = cLibraryOffset(from);
+  for (std::int64_t t = from; t < to; t += kStep) {
+    compare(t);
+    const long after = cLibraryOffset(t + kStep);
+    if (after == before) continue;
+    std::int64_t low = t;  // the change lies in (low, high]
+    std::int64_t high = t + kStep;
+    while (high - low > 1) {
+      const std::int64_t middle = low + (high - low) / 2;
+      (cLibraryOffset(middle) == before ? low : high) = middle;
+    }
+    for (const std::int64_t around : {high - 1, high, high + 1}) compare(around);
+    before = after;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+constexpr std::int64_t k1900 = -2208988800;
+constexpr std::int64_t k1971 = 31536000;
+constexpr std::int64_t k2100 = 4102444800;
+
+TEST(LocalTimeZone, ZoneFilesGiveTheCLibrarysOffsets) {
+  // Northern and southern daylight time, half and quarter hours, negative
+  // and two-hour daylight time, zones that dropped or changed their rules,
+  // and each way of naming a file.
+  for (const char* zone :
+       {"Europe/Paris", "America/New_York", "Australia/Sydney", "Australia/Lord_Howe", "Asia/Kolkata",
+        "Pacific/Chatham", "America/Sao_Paulo", "Europe/Dublin", "Africa/Casablanca", "America/Nuuk",
+        "Antarctica/Troll", "Pacific/Kiritimati", "America/St_Johns", "Asia/Tehran", "Europe/Moscow", "UTC",
+        "EST5EDT", ":Europe/London", "/usr/share/zoneinfo/Asia/Tokyo"}) {
+    SCOPED_TRACE(zone);
+    ScopedZone scope(zone);
+    expectSameOffsetsAsTheCLibrary(k1900, k2100);
+  }
+}
+
+TEST(LocalTimeZone, PosixRulesGiveTheCLibrarysOffsets) {
+  // Rules by month, week and day, by day of the year (February 29 counted
+  // or not), with change times past midnight and negative; fixed offsets
+  // with minutes and seconds; quoted names. The C library computes the
+  // changes of years up to 1970 from 1970's start, so the comparison
+  // starts after it.
+  for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "NZST-12NZDT,M9.5.0,M4.1.0/3", "<+0330>-3:30",
+                           "IST-2IDT,M3.4.4/26,M10.5.0", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "XXX3YYY,J60/2,J300/2",
+                           "XXX3YYY,59/2,299/2", "AAA-10:30BBB-11,M10.1.0,M4.1.0", "ABC+2:15:30", "JST-9",
+                           "WET0WEST,M3.5.0/1,M10.5.0", "<+00>0<+02>-2,M3.5.0/1,M10.5.0/3"}) {
+    SCOPED_TRACE(zone);
+    ScopedZone scope(zone);
+    expectSameOffsetsAsTheCLibrary(k1971, k2100);
+  }
+}
+
+TEST(LocalTimeZone, UnsetEmptyAndUnknownZones) {
+  const auto offsetAt = [](std::int64_t seconds) { return libraryOffset(seconds); };
+  {
+    ScopedZone unset(std::nullopt);  // /etc/localtime
+    expectSameOffsetsAsTheCLibrary(k1900, k2100);
+  }
+  {
+    ScopedZone empty("");
+    EXPECT_EQ(offsetAt(1700000000), 0);
+  }
+  {
+    ScopedZone unknown("Nowhere/Atlantis");
+    EXPECT_EQ(offsetAt(1700000000), cLibraryOffset(1700000000));
+    EXPECT_EQ(offsetAt(1700000000), 0);
+  }
+  {
+    // Daylight time without rules follows the US rules.
+    ScopedZone noRules("XXX3YYY");
+    EXPECT_EQ(offsetAt(1700000000), -3 * 3600);  // 2023-11-14
+    EXPECT_EQ(offsetAt(1689000000), -2 * 3600);  // 2023-07-10
+    EXPECT_EQ(offsetAt(1678597200 - 1), -3 * 3600);  // 2023-03-12 02:00 at -3
+    EXPECT_EQ(offsetAt(1678597200), -2 * 3600);
+  }
+}
+
+TEST(LocalTimeZone, FollowsTzAtEachCallAndTzdirWhenAZoneIsRead) {
+  const fs::path folder = fs::temp_directory_path() / ("vantrel-zones-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "Test");
+  fs::copy_file("/usr/share/zoneinfo/Australia/Adelaide", folder / "Test" / "Zone",
+                fs::copy_options::overwrite_existing);
+  const auto t = system_clock::time_point(std::chrono::milliseconds(1700000000123));  // 2023-11-14 22:13:20 UTC
+  {
+    ScopedZone scope("Test/Zone", folder.string());
+    EXPECT_EQ(dateTimeOffsetText(t, TimeZoneChoice::local), "2023-11-15 08:43:20 +1030");
+    expectSameOffsetsAsTheCLibrary(k1900, k2100);
+  }
+  // No tzset: the library reads TZ itself.
+  ::setenv("TZ", "HST10", 1);
+  EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 12:13:20.123");
+  ::setenv("TZ", "Europe/Berlin", 1);
+  EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 23:13:20.123");
+  ::unsetenv("TZ");
+  ::tzset();
+  fs::remove_all(folder);
+}
+
+// A damaged or foreign file named by TZ is no zone: the text is read as a
+// POSIX rule, and what is neither is UTC.
+TEST(LocalTimeZone, AFileThatIsNoZoneFileIsNotRead) {
+  const fs::path folder = fs::temp_directory_path() / ("vantrel-zones-bad-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::string zone;
+  ASSERT_FALSE(posix::readFile("/usr/share/zoneinfo/Europe/Paris", zone));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Empty", ""},
+      {"Text", "not a zone\n"},
+      {"Cut", zone.substr(0, 60)},
+      {"CutLater", zone.substr(0, zone.size() / 2)},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    ScopedZone scope((folder / name).string());
+    EXPECT_EQ(libraryOffset(1700000000), 0);
+  }
+  {
+    ScopedZone scope("/dev/zero");
+    EXPECT_EQ(libraryOffset(1700000000), 0);
+  }
+  fs::remove_all(folder);
+}
+
+// A child forked while another thread of its parent is inside the C
+// library's zone conversion (holding its lock) still dates in local time.
+TEST(LocalTimeZone, AChildForkedDuringAConversionDatesInLocalTime) {
+  ScopedZone scope("Europe/Paris");
+  const auto t = system_clock::time_point(std::chrono::milliseconds(1700000000123));
+  ASSERT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 23:13:20.123");
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i) {
+    threads.emplace_back([&stop, i] {
+      std::time_t now = 1700000000;
+      while (!stop.load(std::memory_order_relaxed)) {
+        std::tm local{};
+        if (i == 0) {
+          (void)::localtime_r(&now, &local);
+          ++now;
+        } else {
+          ::tzset();  // reads the zone again
+        }
+      }
+    });
+  }
+  constexpr int kForks = 30;  // with localtime_r in the child, about 40 % hang
+  int hung = 0;
+  int wrong = 0;
+  for (int i = 0; i < kForks; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(dateTimeText(t, TimeZoneChoice::local) == "2023-11-14 23:13:20.123" ? 0 : 1);
+    const int status = testing::waitForChild(child, std::chrono::seconds(5));
+    hung += status == -1;
+    wrong += status == 1;
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(hung, 0) << "of " << kForks;
+  EXPECT_EQ(wrong, 0) << "of " << kForks;
+}
+
+}  // namespace
+}  // namespace vantrel
