@@ -15,6 +15,10 @@
 
 #include <X11/Xlib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "vantrel/core/console.h"
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/internal/fork_generation.h"
@@ -110,9 +114,17 @@ void installErrorHandlersOnce() {
 Display* openDisplay(const char* name) {
   Opening opening;
   Display* volatile display = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  // What an open left half-way had made is kept on purpose, some of it
+  // not yet linked to the display: not a leak to report.
+  __lsan_disable();
+#endif
   tOpening = &opening;
   if (sigsetjmp(opening.jump, 0) == 0) display = XOpenDisplay(name);
   tOpening = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
   if (opening.lost != nullptr) {
     ::close(ConnectionNumber(opening.lost));
     AbandonedOpens& abandoned = abandonedOpens();
