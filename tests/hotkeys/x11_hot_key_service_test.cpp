@@ -87,6 +87,26 @@ TEST_F(X11HotKeyServiceTest, AStoppedServerHoldsNoRegistrationPastTheLimit) {
   EXPECT_EQ(service->unregisterEventHotKey(again), HotKeyStatus::success);
 }
 
+// An unregistration the stopped server left unanswered: the manager
+// releases the key once the server answers again, so the combination
+// registers anew and its presses reach the new closure only.
+TEST_F(X11HotKeyServiceTest, AKeyUnregisteredWhileTheServerIsStoppedIsReleasedOnceItAnswers) {
+  manager = HotKeyManager::create(service);
+  int oldRuns = 0;
+  const auto k = manager->registerShortcut(Shortcut(kKeyK, M{M::control}), [&] { ++oldRuns; });
+  ASSERT_TRUE(k);
+  server->pause();
+  manager->unregisterShortcutByToken(*k);  // unanswered after the service's 5 s
+  server->resume();
+  int newRuns = 0;
+  ASSERT_TRUE(manager->registerShortcut(Shortcut(kKeyK, M{M::control}), [&] { ++newRuns; }));
+  ConsoleCapture capture;
+  injector->type({XK_Control_L}, XK_k);
+  ASSERT_TRUE(runMainLoopUntil([&] { return newRuns == 1; }));
+  EXPECT_EQ(oldRuns, 0);
+  EXPECT_EQ(capture.standardOutput(), "EventId = 1\n");
+}
+
 TEST_F(X11HotKeyServiceTest, OtherModifiersDoNotFire) {
   manager = HotKeyManager::create(service);
   int runs = 0;

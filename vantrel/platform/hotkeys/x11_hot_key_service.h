@@ -32,7 +32,8 @@
 // A registration that has not answered by then answers `unavailable` and
 // does not take effect (a grab made meanwhile is given back); an
 // unregistration that answers `unavailable` that way may still release the
-// key. Opening also waits for the process's other connections: libX11
+// key, and unregistering the same reference again once the server answers
+// does (the hot-key manager does so before its next registration). Opening also waits for the process's other connections: libX11
 // holds a process-wide lock while it connects, so while a connection of
 // this process to a server that does not answer is being made (the
 // clipboard, the kit's screens and active window, the key-grab probe,
