@@ -60,7 +60,8 @@
 // The X server's own answers are waited for the same way: a read runs on a
 // thread of its own, so a server that stops answering (a stopped process, a
 // network gone quiet) holds that thread and the caller gets no data after
-// about `answerLimit`, whatever other threads do (a write waiting for the same
+// `answerLimit` × 1.25 + 50 ms (1.3 s with the default limit: the read's own
+// verdict on an owner comes first), whatever other threads do (a write waiting for the same
 // server included); until that server answers the waiting read, every read
 // gives no data at once. A write, or `clearContents`, waits at most 5 s in all
 // (for another write under way, opening the connection, asking whether the
@@ -72,7 +73,7 @@
 // process-wide lock while it connects, so while a connection of this process
 // to a server that does not answer is being made (a read, a write, the kit's
 // screens, the key-grab probe, a hot-key service), reads on every display, one
-// that answers included, give no data after `answerLimit`, and a write that
+// that answers included, give no data after that same 1.3 s, and a write that
 // must first connect stays in the in-memory model after 5 s, until that server
 // answers or goes away.
 // Data beyond 64 MiB for one type is refused (no data). Thread-safe.
