@@ -24,7 +24,8 @@
 // \":0\": its hot keys no longer work"), and every later call answers
 // `unavailable` (the grabs went with the connection, and the service does
 // not connect again), as it does in a child forked since (the thread is the
-// parent's). Destroying the service releases its grabs and closes the
+// parent's). From then on the service holds no descriptor: its connection
+// and its thread's wake pipe close as the thread ends. Destroying the service releases its grabs and closes the
 // connection.
 //
 // An X server that stops answering holds the event thread, never a caller:
