@@ -18,7 +18,14 @@
 // thread that talks to the display; registrations are carried out on it
 // while the caller waits, and handlers are called on it (one that throws is
 // reported on standard error, and the other handlers and later presses
-// still get theirs). If the display goes away (the server ends, or drops
+// still get theirs). A handler that forks returns in the child too, on a
+// copy of the event thread that is the child's only thread: there, once it
+// returns, the child ends as a program whose `main` returns (`exit(0)`, its
+// exit hooks run; the press's other handlers do not run there), so it never
+// reads the parent's connection, and the parent's service goes on whole. A
+// child meant to live on does its work (or `exec`) before returning.
+// Handlers run with SIGPIPE blocked on that thread (see the connection's
+// notes): a write there to a pipe nobody reads fails with EPIPE. If the display goes away (the server ends, or drops
 // its clients as it starts over) the thread ends, which is reported on
 // standard error ("The hot-key service lost its connection to the X display
 // \":0\": its hot keys no longer work"), and every later call answers
