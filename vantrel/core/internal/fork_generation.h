@@ -94,4 +94,60 @@ template <class T>
   }
 }
 
+// `PerProcess` for a part of an object that may be destroyed (a member):
+// the same per-process T, whose destructor frees this process's own (a
+// parent's copy, found in a child, stays kept and unused). For an object a
+// child goes on using whose locks or waits a thread of the parent may have
+// held at the fork: the child's first use makes its part afresh.
+template <class T>
+class [[gnu::visibility("hidden")]] PerProcessPart {
+ public:
+  PerProcessPart() = default;
+  PerProcessPart(const PerProcessPart&) = delete;
+  PerProcessPart& operator=(const PerProcessPart&) = delete;
+  ~PerProcessPart() {
+    Made* made = current_.load(std::memory_order_acquire);
+    if (made != nullptr && made->generation == forkGeneration()) {
+      keepParentsOf(made);
+      delete made;
+    }
+  }
+
+  T& get() {
+    return get([](T*) { return T(); });
+  }
+
+  // `make(parents)` gives this process's T (a prvalue), from the parent's
+  // copy when there is one (null in the process that made the object).
+  // It may read that copy only where no parent thread can have left it
+  // half-changed (after a `try_lock` of the copy's mutex succeeded).
+  template <class Make>
+  T& get(Make&& make) {
+    const std::uint64_t generation = forkGeneration();
+    Made* seen = current_.load(std::memory_order_acquire);
+    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
+    Made* made = new Made{generation, seen, make(seen != nullptr ? &seen->value : nullptr)};
+    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      if (seen != nullptr && seen->generation == generation) {
+        delete made;
+        return seen->value;
+      }
+      made->parents = seen;
+    }
+    return made->value;
+  }
+
+ private:
+  struct Made {
+    std::uint64_t generation;
+    Made* parents;  // the parent's copy, never destroyed
+    T value;
+  };
+  // The parents' copies stay reachable once this process's goes.
+  static void keepParentsOf(Made* made) {
+    if (made->parents != nullptr) keepParents(made->parents);
+  }
+  std::atomic<Made*> current_{nullptr};
+};
+
 }  // namespace vantrel

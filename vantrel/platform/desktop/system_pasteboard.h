@@ -29,7 +29,11 @@
 // manager when one runs (at most about 2 s). A child forked from a process
 // that serves the clipboard keeps a copy of the model but not the serving:
 // its reads ask the owner (the parent, until the child writes), and its
-// first write takes the clipboard on a connection of its own. A child
+// first write takes the clipboard on a connection of its own at once, also
+// when a thread of the parent was writing at the fork: what that thread
+// held (the turn of writes, its locks, its wait for the server) stays the
+// parent's, and the child's model starts empty when that thread was
+// changing it at the fork. A child
 // forked while another thread of the parent was connecting to an X server
 // cannot connect to any (libX11's lock may be held in it; a fork waits at
 // most 0.2 s for connections under way): there the pasteboard is the
