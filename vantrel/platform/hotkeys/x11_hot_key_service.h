@@ -24,8 +24,9 @@
 // exit hooks run; the press's other handlers do not run there), so it never
 // reads the parent's connection, and the parent's service goes on whole. A
 // child meant to live on does its work (or `exec`) before returning.
-// Handlers run with SIGPIPE blocked on that thread (see the connection's
-// notes): a write there to a pipe nobody reads fails with EPIPE. If the display goes away (the server ends, or drops
+// Handlers run with SIGPIPE blocked on that thread (so that a write to a
+// server gone cannot end the process): a write there to a pipe nobody
+// reads fails with EPIPE instead of raising it. If the display goes away (the server ends, or drops
 // its clients as it starts over) the thread ends, which is reported on
 // standard error ("The hot-key service lost its connection to the X display
 // \":0\": its hot keys no longer work"), and every later call answers
