@@ -5,6 +5,10 @@
 #if VANTREL_TESTS_WITH_X11
 #include <X11/Xatom.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/hotkeys/xvfb_support.h"
 #include "vantrel/appkit/screen_helpers.h"
 #include "vantrel/platform/kit/proc_running_applications.h"
@@ -56,6 +60,33 @@ TEST(X11Screens, NoDisplayNoScreens) {
   const auto provider = X11ScreenProvider::create(":9999");
   EXPECT_TRUE(provider->screens().empty());
   EXPECT_EQ(provider->createDisplayImage(0), std::nullopt);
+}
+
+// RandR's library keeps a process-wide list of displays that closing
+// another display changes: screens and captures from several threads, each
+// on connections of its own, must neither corrupt memory nor miss a screen.
+TEST(X11Screens, ScreensAndCapturesFromSeveralThreadsAtOnce) {
+  VANTREL_REQUIRE_XVFB(server);
+  const auto provider = X11ScreenProvider::create(server->displayName());
+  std::atomic<int> wrong{0};
+  std::atomic<int> calls{0};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      while (std::chrono::steady_clock::now() < until) {
+        if (t == 3) {
+          if (!provider->createDisplayImage(0)) ++wrong;
+        } else if (provider->screens().size() != 1) {
+          ++wrong;
+        }
+        ++calls;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(calls, 8);
 }
 
 TEST(X11Screens, TheFrontmostApplicationOwnsTheActiveWindow) {

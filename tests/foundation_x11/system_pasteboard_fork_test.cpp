@@ -322,5 +322,60 @@ TEST(SystemPasteboardFork, AChildForkedWhileAConnectionOpensHasAWorkingClipboard
   EXPECT_EQ(child.wait(std::chrono::seconds(120)), 0) << testing::readFile(output);
 }
 
+// Threads of the parent copy without pause on one pasteboard while the
+// test forks: each child copies on that same pasteboard at once (to another
+// display, where no parent thread copies) and reads its copy back through
+// the server. A turn, a lock or a wait a parent thread held at the fork is
+// the parent's: the child's write neither waits for it (5 s, then the copy
+// stayed in memory, unseen) nor hangs on it. (Without AddressSanitizer,
+// whose allocator may keep a parent thread's lock across a fork.)
+TEST(SystemPasteboardFork, ChildrenForkedWhileParentThreadsCopyCopyAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator keeps its locks across a fork";
+#else
+  VANTREL_REQUIRE_XVFB(parents);
+  VANTREL_REQUIRE_XVFB(childrens);
+  ScopedEnv display("DISPLAY", parents->displayName());
+  // Kept open: a server starts over when its last client leaves.
+  desktop_internal::X11Connection keptParents(parents->displayName());
+  desktop_internal::X11Connection keptChildrens(childrens->displayName());
+  SystemPasteboard board("");  // $DISPLAY, read at each write
+  board.writeItems({stringItem(kParentBeforeFork)});
+  ASSERT_TRUE(board.ownsDesktopClipboard());
+  std::atomic<bool> copying{true};
+  std::vector<std::thread> copiers;
+  for (int t = 0; t < 2; ++t) {
+    copiers.emplace_back([&, t] {
+      for (int i = 0; copying; ++i) {
+        board.clearContents();
+        board.writeItems({stringItem("parent " + std::to_string(t) + " copy " + std::to_string(i))});
+      }
+    });
+  }
+  const std::string childDisplay = childrens->displayName();
+  for (int n = 0; n < 8; ++n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15 + 10 * n));
+    Child child;
+    child.pid = ::fork();
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+      ::setenv("DISPLAY", childDisplay.c_str(), 1);
+      const std::string text = "child " + std::to_string(n);
+      board.clearContents();
+      board.writeItems({stringItem(text)});
+      if (!board.ownsDesktopClipboard()) ::_exit(2);
+      // Read through the server, from this child's own clipboard server.
+      if (SystemPasteboard(childDisplay).stringForType(PasteboardType::string()) != text) ::_exit(3);
+      ::_exit(0);
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(child.wait(std::chrono::seconds(4)), 0) << "child " << n << " (-1: not ended in 4 s)";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "child " << n;
+  }
+  copying = false;
+  for (auto& copier : copiers) copier.join();
+#endif
+}
+
 }  // namespace
 }  // namespace vantrel

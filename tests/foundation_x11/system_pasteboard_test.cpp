@@ -180,9 +180,12 @@ TEST_F(SystemPasteboardTest, AStoppedServerHoldsNoReaderLongerThanTheAnswerLimit
   ASSERT_TRUE(board.ownsDesktopClipboard());
   server->pause();
 
+  // The header's figure: the limit, a quarter of it and 50 ms (0.55 s here).
+  constexpr auto kAnswered = kLimit + kLimit / 4 + std::chrono::milliseconds(50);
   auto start = Clock::now();
   const auto types = board.types();
-  EXPECT_LT(Clock::now() - start, kLimit + std::chrono::milliseconds(600));
+  EXPECT_GE(Clock::now() - start, kAnswered);
+  EXPECT_LT(Clock::now() - start, kAnswered + std::chrono::milliseconds(300));
   ASSERT_TRUE(types);
   EXPECT_TRUE(types->empty());
   start = Clock::now();

@@ -1,12 +1,21 @@
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/foundation/files_test_support.h"
+#include "tests/foundation_x11/dropping_x_server.h"
+#include "tests/support/spawn_self.h"
 #include "tests/support/xvfb_server.h"
 
 #include <X11/Xlib.h>  // last: the X headers define None, Bool, Status...
@@ -106,6 +115,84 @@ TEST_F(X11ConnectionTest, ALostServerEndsTheConnectionNotTheProcess) {
   EXPECT_FALSE(connection.isOpen());
   XSync(connection.display(), False);  // returns at once from now on
   EXPECT_TRUE(connection.isLost());
+}
+
+// XOpenDisplay talks to the server before it hands the display out; a
+// server lost then (an end of input, or a write meeting a closed socket,
+// which raises SIGPIPE) would end the process through libX11's default
+// handlers. Here the connection is not open, the process goes on, nothing
+// is left held (the next open works, on this thread and another one), and
+// no SIGPIPE is left pending. In a child that ends with `_exit`: the
+// half-made displays are kept unfreed on purpose (LeakSanitizer would
+// count the pieces libX11 had not linked to them yet).
+int openThroughDroppingServers(const std::string& realDisplay) {
+  using vantrel::testing::DroppingXServer;
+  {
+    // Kept open: Xvfb starts over when its last client leaves, refusing the
+    // relay's next connection meanwhile.
+    const X11Connection kept(realDisplay);
+    if (!kept.isOpen()) return 40;
+    int step = 1;
+    for (const DroppingXServer::Drop drop :
+         {DroppingXServer::Drop::afterSetUp, DroppingXServer::Drop::afterFirstRequest}) {
+      const auto dropping = DroppingXServer::start(realDisplay, drop);
+      if (dropping == nullptr) return step;
+      for (int i = 0; i < 3; ++i) {
+        X11Connection connection(dropping->displayName());
+        if (connection.isOpen() || connection.display() != nullptr) return step + 1;
+      }
+      // The relay counts a client once it has dropped it, maybe after the open returned.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (dropping->dropped() < 3 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      if (dropping->dropped() != 3) return step + 2;
+      if (!X11Connection(realDisplay).isOpen()) return step + 3;
+      bool openedElsewhere = false;
+      std::thread([&] { openedElsewhere = X11Connection(realDisplay).isOpen(); }).join();
+      if (!openedElsewhere) return step + 4;
+      step += 10;
+    }
+  }
+  // Once the thread's last connection closed: nothing pending, the mask as it was.
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGPIPE) != 0) return 30;
+  sigset_t mask;
+  if (pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGPIPE) != 0) return 31;
+  return 0;
+}
+
+TEST_F(X11ConnectionTest, AServerLostWhileTheConnectionOpensEndsOnlyThatOpen) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(openThroughDroppingServers(server->displayName()));
+  // 0: as above; -1: a signal (SIGPIPE) or an exit of libX11's ended it.
+  EXPECT_EQ(vantrel::testing::waitForChild(child, std::chrono::seconds(20)), 0);
+}
+
+// A server killed while threads open, use and close connections: each
+// connection ends, the process never does.
+TEST_F(X11ConnectionTest, AServerKilledWhileThreadsConnectLeavesTheProcess) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> opened{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      while (!stop) {
+        X11Connection connection(server->displayName());
+        if (!connection.isOpen()) continue;
+        ++opened;
+        XInternAtom(connection.display(), "VANTREL_TEST", False);
+        XSync(connection.display(), False);
+      }
+    });
+  }
+  while (opened < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server->kill();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_FALSE(X11Connection(server->displayName()).isOpen());
 }
 
 TEST(X11ConnectionNoDisplay, NothingOpensWithoutADisplay) {

@@ -223,6 +223,79 @@ TEST_F(HotKeyManagerTest, UnregisterAllReleasesEveryHotKey) {
   EXPECT_EQ(runs, 0);
 }
 
+// A service whose system stops answering for a while (an X server that is
+// stopped): meanwhile registrations and unregistrations answer
+// `unavailable` and change nothing.
+class UnansweringService final : public hotkeys::HotKeyService {
+ public:
+  explicit UnansweringService(std::shared_ptr<InProcessHotKeyService> inner) : inner_(std::move(inner)) {}
+  bool answering = true;
+
+  hotkeys::HotKeyStatus installEventHandler(hotkeys::EventTypeSpec type, hotkeys::EventHandler handler,
+                                            hotkeys::EventHandlerRef& outRef) override {
+    return inner_->installEventHandler(type, std::move(handler), outRef);
+  }
+  hotkeys::HotKeyStatus removeEventHandler(hotkeys::EventHandlerRef ref) override {
+    return inner_->removeEventHandler(ref);
+  }
+  hotkeys::HotKeyStatus registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyID id,
+                                            hotkeys::EventHotKeyRef& outRef) override {
+    if (!answering) return hotkeys::HotKeyStatus::unavailable;
+    return inner_->registerEventHotKey(keyCode, modifiers, id, outRef);
+  }
+  hotkeys::HotKeyStatus unregisterEventHotKey(hotkeys::EventHotKeyRef ref) override {
+    if (!answering) return hotkeys::HotKeyStatus::unavailable;
+    return inner_->unregisterEventHotKey(ref);
+  }
+
+ private:
+  std::shared_ptr<InProcessHotKeyService> inner_;
+};
+
+TEST_F(HotKeyManagerTest, AKeyTheServiceCouldNotReleaseIsReleasedOnceItAnswers) {
+  const auto inner = InProcessHotKeyService::create();  // no other manager's handler on it
+  auto unanswering = std::make_shared<UnansweringService>(inner);
+  const auto own = HotKeyManager::create(unanswering);
+  int runs = 0;
+  ASSERT_TRUE(own->registerShortcut(kControlCommandA, "a", [&] { ++runs; }));
+  ASSERT_TRUE(own->registerShortcut(kShiftCommandB, "b", [&] { ++runs; }));
+
+  unanswering->answering = false;
+  own->unregisterShortcutByTokenValue("a");
+  own->unregisterShortcutByTokenValue("b");
+  // Still grabbed, but the tokens are gone: presses run nothing.
+  EXPECT_EQ(inner->registrations().size(), 2u);
+  ConsoleCapture capture;
+  inner->press(0, kControlCommand);
+  drainMainQueue();
+  EXPECT_EQ(capture.standardOutput(), "EventId = 1\n");
+  EXPECT_EQ(runs, 0);
+  // While the service cannot release them, it cannot register either.
+  EXPECT_FALSE(own->registerShortcut(kControlCommandA, "a", [] {}));
+  EXPECT_EQ(capture.standardOutput(),
+            "EventId = 1\nCould not RegisterEventHotKey() for " + kControlCommandA.description() + "\n");
+
+  // Once it answers, the next registration releases both keys first, and
+  // the same combination and token register again.
+  unanswering->answering = true;
+  ASSERT_TRUE(own->registerShortcut(kControlCommandA, "a", [&] { ++runs; }));
+  ASSERT_EQ(inner->registrations().size(), 1u);
+  EXPECT_EQ(inner->registrations()[0].id.id, 1u);
+  EXPECT_FALSE(inner->press(11, 0x0300));  // B was released
+  EXPECT_TRUE(inner->press(0, kControlCommand));
+  drainMainQueue();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(inner->staleReferenceCount(), 0u);
+
+  // Left unreleased at `stop()`: released there once the service answers.
+  unanswering->answering = false;
+  own->unregisterShortcutByTokenValue("a");
+  unanswering->answering = true;
+  own->stop();
+  EXPECT_TRUE(inner->registrations().empty());
+  EXPECT_EQ(inner->staleReferenceCount(), 0u);
+}
+
 TEST_F(HotKeyManagerTest, StopReleasesEverythingOnce) {
   ASSERT_TRUE(manager->registerShortcut(kControlCommandA, [] {}));
   manager->stop();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,12 @@ using testing::runMainLoopUntil;
 constexpr std::int64_t kKeyK = 40;  // the K key
 constexpr std::int64_t kKeyJ = 38;  // the J key
 
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
 // A server that ends, or that drops its clients as it starts over (a
 // hangup, here while stopped with callers waiting), ends the service's
 // thread, which is said on standard error; later calls answer
@@ -39,6 +46,7 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VANTREL_REQUIRE_XVFB(server);
+    const std::size_t descriptorsBefore = openDescriptors();
     auto service = X11HotKeyService::open(server->displayName());
     ASSERT_TRUE(service);
     EventHotKeyRef ref;
@@ -64,6 +72,13 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
     EXPECT_EQ(service->unregisterEventHotKey(ref), HotKeyStatus::unavailable);
     EXPECT_EQ(capture.standardError(), "The hot-key service lost its connection to the X display \"" +
                                            server->displayName() + "\": its hot keys no longer work\n");
+    // The service still exists but holds no descriptor: its connection
+    // and its thread's wake pipe went with the thread.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (openDescriptors() != descriptorsBefore && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
     // A server that started over serves the next client.
     if (c.startsOver) {
       EXPECT_TRUE(KeyInjector(server->displayName()).ok());

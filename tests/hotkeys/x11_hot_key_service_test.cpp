@@ -1,7 +1,10 @@
 #include "vantrel/platform/hotkeys/x11_hot_key_service.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
 #include "vantrel/hotkeys/hot_key_manager.h"
 #include "xvfb_support.h"  // last: the X headers define None, Bool, Status...
@@ -85,6 +89,26 @@ TEST_F(X11HotKeyServiceTest, AStoppedServerHoldsNoRegistrationPastTheLimit) {
   EventHotKeyRef again{};
   EXPECT_EQ(service->registerEventHotKey(kKeyK, 0x1000, {1, 2}, again), HotKeyStatus::success);
   EXPECT_EQ(service->unregisterEventHotKey(again), HotKeyStatus::success);
+}
+
+// An unregistration the stopped server left unanswered: the manager
+// releases the key once the server answers again, so the combination
+// registers anew and its presses reach the new closure only.
+TEST_F(X11HotKeyServiceTest, AKeyUnregisteredWhileTheServerIsStoppedIsReleasedOnceItAnswers) {
+  manager = HotKeyManager::create(service);
+  int oldRuns = 0;
+  const auto k = manager->registerShortcut(Shortcut(kKeyK, M{M::control}), [&] { ++oldRuns; });
+  ASSERT_TRUE(k);
+  server->pause();
+  manager->unregisterShortcutByToken(*k);  // unanswered after the service's 5 s
+  server->resume();
+  int newRuns = 0;
+  ASSERT_TRUE(manager->registerShortcut(Shortcut(kKeyK, M{M::control}), [&] { ++newRuns; }));
+  ConsoleCapture capture;
+  injector->type({XK_Control_L}, XK_k);
+  ASSERT_TRUE(runMainLoopUntil([&] { return newRuns == 1; }));
+  EXPECT_EQ(oldRuns, 0);
+  EXPECT_EQ(capture.standardOutput(), "EventId = 1\n");
 }
 
 TEST_F(X11HotKeyServiceTest, OtherModifiersDoNotFire) {
@@ -168,6 +192,67 @@ TEST_F(X11HotKeyServiceTest, CombinationHeldByAnotherClientIsRefused) {
   injector->type({XK_Control_L, XK_Shift_L}, XK_k);
   injector->tap(XK_Caps_Lock);
   EXPECT_TRUE(runMainLoopUntil([&] { return runs == 1; }));
+}
+
+pid_t gTestProcess = 0;
+int gChildSaid = -1;  // a pipe the forked child writes to as it exits
+
+// A handler forks and returns in both processes. The child, whose only
+// thread is its copy of the event thread, ends there (its exit hooks run)
+// instead of reading the parent's connection; the parent's service goes on
+// whole: the press's next handler, later presses and registrations.
+TEST_F(X11HotKeyServiceTest, AChildForkedInAHandlerEndsWhenTheHandlerReturns) {
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  gTestProcess = ::getpid();
+  gChildSaid = said[1];
+  // Registered before the library's hooks, so it runs after them.
+  static const int registered = std::atexit([] {
+    if (::getpid() == gTestProcess || gChildSaid < 0) return;
+    (void)!::write(gChildSaid, "e", 1);
+    ::_exit(0);  // before LeakSanitizer, which does not see the parent's threads
+  });
+  (void)registered;
+  EventHotKeyRef k;
+  ASSERT_EQ(service->registerEventHotKey(kKeyK, 0x1000, {1, 1}, k), HotKeyStatus::success);
+  std::atomic<pid_t> child{-1};
+  std::atomic<int> firstRuns{0};
+  std::atomic<int> secondRuns{0};
+  hotkeys::EventHandlerRef first;
+  hotkeys::EventHandlerRef second;
+  ASSERT_EQ(service->installEventHandler(
+                hotkeys::kHotKeyPressedEventType,
+                [&](const hotkeys::HotKeyEvent&) {
+                  if (firstRuns++ == 0) child = ::fork();
+                },
+                first),
+            HotKeyStatus::success);
+  ASSERT_EQ(service->installEventHandler(
+                hotkeys::kHotKeyPressedEventType,
+                [&](const hotkeys::HotKeyEvent&) {
+                  if (::getpid() != gTestProcess) (void)!::write(gChildSaid, "h", 1);  // never: the child has ended
+                  ++secondRuns;
+                },
+                second),
+            HotKeyStatus::success);
+  injector->type({XK_Control_L}, XK_k);
+  ASSERT_TRUE(runMainLoopUntil([&] { return secondRuns == 1; }));
+  ASSERT_GT(child.load(), 0);
+  EXPECT_EQ(testing::waitForChild(child, std::chrono::seconds(5)), 0);
+  ::close(said[1]);
+  gChildSaid = -1;
+  std::string heard;
+  char byte = 0;
+  while (::read(said[0], &byte, 1) == 1) heard += byte;
+  ::close(said[0]);
+  EXPECT_EQ(heard, "e");  // its exit hooks ran, and no other handler did
+
+  EventHotKeyRef j;
+  EXPECT_EQ(service->registerEventHotKey(kKeyJ, 0x1000, {1, 2}, j), HotKeyStatus::success);
+  injector->type({XK_Control_L}, XK_j);
+  injector->type({XK_Control_L}, XK_k);
+  EXPECT_TRUE(runMainLoopUntil([&] { return secondRuns == 3; }));
+  EXPECT_EQ(firstRuns, 3);
 }
 
 TEST_F(X11HotKeyServiceTest, ServiceStatuses) {

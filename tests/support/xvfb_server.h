@@ -120,6 +120,18 @@ class XvfbServer {
     ::kill(pid_, SIGCONT);
   }
 
+  // Kills the server at once (SIGKILL), as a crash would, and removes the
+  // socket and lock file it leaves behind.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    const std::string number = name_.substr(1);
+    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+    ::unlink(("/tmp/.X" + number + "-lock").c_str());
+  }
+
   void stop() {
     if (pid_ <= 0) return;
     resume();  // a stopped process would not take SIGTERM

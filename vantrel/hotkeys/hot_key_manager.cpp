@@ -112,6 +112,13 @@ std::optional<ShortcutToken> HotKeyManager::registerShortcut(const Shortcut& sho
     consolePrint(refusal);
     return std::nullopt;
   }
+  // Keys left grabbed by unregistrations the service could not carry out
+  // go first (this one may be among them); while the service still cannot,
+  // it could not register either.
+  if (!finishReleases()) {
+    consolePrint(refusal);
+    return std::nullopt;
+  }
   std::vector<std::uint32_t> idsInUse;
   idsInUse.reserve(shortcutTokens2installedHotKeys_.size());
   for (const auto& [existing, installed] : shortcutTokens2installedHotKeys_) {
@@ -140,7 +147,17 @@ void HotKeyManager::unregisterShortcutByToken(const ShortcutToken& token) {
   if (it == shortcutTokens2installedHotKeys_.end()) return;
   const hotkeys::EventHotKeyRef ref = it->second.eventHotKeyRef;
   shortcutTokens2installedHotKeys_.erase(it);
-  service_->unregisterEventHotKey(ref);  // the entry is gone whatever the service answers
+  // The token is gone whatever the service answers; a key it could not
+  // release yet (a server that does not answer) is released later.
+  if (service_->unregisterEventHotKey(ref) == hotkeys::HotKeyStatus::unavailable) unreleased_.push_back(ref);
+}
+
+bool HotKeyManager::finishReleases() {
+  while (!unreleased_.empty()) {
+    if (service_->unregisterEventHotKey(unreleased_.front()) == hotkeys::HotKeyStatus::unavailable) return false;
+    unreleased_.erase(unreleased_.begin());
+  }
+  return true;
 }
 
 void HotKeyManager::unregisterShortcutByTokenValue(std::string_view tokenValue) {
@@ -156,6 +173,7 @@ void HotKeyManager::unregisterAllShortcuts() {
 
 void HotKeyManager::stop() {
   unregisterAllShortcuts();
+  (void)finishReleases();
   // A handler already removed is never handed to the service again.
   if (eventHandler_) {
     service_->removeEventHandler(*eventHandler_);

@@ -49,6 +49,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "vantrel/platform/hotkeys/hot_key_service.h"
 #include "vantrel/shortcuts/shortcut.h"
@@ -103,7 +104,15 @@ class HotKeyManager : public std::enable_shared_from_this<HotKeyManager> {
   std::optional<ShortcutToken> registerShortcut(const Shortcut& shortcut, Closure closure);
 
   // Removes the registration and releases its hot key; nothing when the
-  // token is not registered. Presses already queued still run.
+  // token is not registered. Presses already queued still run. The token is
+  // free again and its closure never runs again at once, even when the
+  // service cannot release the key now (it answers `unavailable`: an X
+  // server that stopped answering, after 5 s): the manager keeps the key's
+  // reference and asks again before the next registration and at `stop()`.
+  // Meanwhile the key may stay grabbed (other applications do not get it),
+  // and registrations fail as the service would (printing "Could not
+  // RegisterEventHotKey() for " and the description) until the key is
+  // released.
   void unregisterShortcutByToken(const ShortcutToken& token);
   void unregisterShortcutByTokenValue(std::string_view tokenValue);
   // Unregisters every registration held at the time of the call.
@@ -131,6 +140,9 @@ class HotKeyManager : public std::enable_shared_from_this<HotKeyManager> {
 
   // Installs the handler; false when the service refuses.
   bool setup();
+  // Asks the service again to release the keys it could not; false (after
+  // the first that it still cannot) when some remain.
+  bool finishReleases();
   [[nodiscard]] ShortcutToken generateNewUniqueShortcutToken() const;
   // On the main queue, for each press that carried our signature.
   void pressed(std::uint32_t id);
@@ -138,6 +150,8 @@ class HotKeyManager : public std::enable_shared_from_this<HotKeyManager> {
   std::shared_ptr<hotkeys::HotKeyService> service_;
   std::optional<hotkeys::EventHandlerRef> eventHandler_;  // none before setup and after stop
   std::unordered_map<ShortcutToken, InstalledHotKey> shortcutTokens2installedHotKeys_;
+  // Unregistered keys the service has not released yet, oldest first.
+  std::vector<hotkeys::EventHotKeyRef> unreleased_;
 };
 
 }  // namespace vantrel

@@ -83,57 +83,6 @@ class [[gnu::visibility("hidden")]] PerProcess {
 };
 
 template <class T>
-[[gnu::visibility("hidden")]] void keepParents(T&& value);
-
-// `PerProcessPart<T>`: the part of an object that each process has of its
-// own, its lock included, for an object a forked child goes on using (a
-// serial queue, an operation queue). A thread of the parent may have held
-// the part's mutex at the fork, or waited on its condition variable; the
-// child's first `get()` makes a T of its own and keeps the parent's,
-// unused and never destroyed, for the rest of the process. The object's
-// destructor destroys this process's part only.
-//
-//   struct Queue { PerProcessPart<Part> part; };   // Part { std::mutex mutex; std::deque<Item> items; };
-//   Part& p = queue.part.get();
-//   std::lock_guard lock(p.mutex);
-template <class T>
-class [[gnu::visibility("hidden")]] PerProcessPart {
- public:
-  PerProcessPart() = default;
-  ~PerProcessPart() {
-    Made* made = current_.load(std::memory_order_acquire);
-    if (made != nullptr && made->generation == forkGeneration()) delete made;
-  }
-  PerProcessPart(const PerProcessPart&) = delete;
-  PerProcessPart& operator=(const PerProcessPart&) = delete;
-
-  T& get() {
-    const std::uint64_t generation = forkGeneration();
-    Made* seen = current_.load(std::memory_order_acquire);
-    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
-    auto* made = new Made{generation, T()};
-    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      if (seen != nullptr && seen->generation == generation) {
-        delete made;  // another thread of this process made it first
-        return seen->value;
-      }
-    }
-    if (seen != nullptr) keepParents(ParentsPart{seen});
-    return made->value;
-  }
-
- private:
-  struct Made {
-    std::uint64_t generation;
-    T value;
-  };
-  struct ParentsPart {
-    Made* made;  // reachable, never destroyed
-  };
-  std::atomic<Made*> current_{nullptr};
-};
-
-template <class T>
 [[gnu::visibility("hidden")]] void keepParents(T&& value) {
   struct Kept {
     Kept* next;
@@ -144,5 +93,68 @@ template <class T>
   while (!kept.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
   }
 }
+
+// `PerProcessPart<T>`: `PerProcess` for a part of an object that may be
+// destroyed (a member), its lock included, for an object a forked child
+// goes on using (a serial queue, an operation queue, a pasteboard). A
+// thread of the parent may have held the part's mutex at the fork, or
+// waited on its condition variable; the child's first `get()` makes a T
+// of its own and keeps the parent's, unused and never destroyed, for the
+// rest of the process. The object's destructor destroys this process's
+// part only.
+//
+//   struct Queue { PerProcessPart<Part> part; };   // Part { std::mutex mutex; std::deque<Item> items; };
+//   Part& p = queue.part.get();
+//   std::lock_guard lock(p.mutex);
+template <class T>
+class [[gnu::visibility("hidden")]] PerProcessPart {
+ public:
+  PerProcessPart() = default;
+  PerProcessPart(const PerProcessPart&) = delete;
+  PerProcessPart& operator=(const PerProcessPart&) = delete;
+  ~PerProcessPart() {
+    Made* made = current_.load(std::memory_order_acquire);
+    if (made != nullptr && made->generation == forkGeneration()) {
+      keepParentsOf(made);
+      delete made;
+    }
+  }
+
+  T& get() {
+    return get([](T*) { return T(); });
+  }
+
+  // `make(parents)` gives this process's T (a prvalue), from the parent's
+  // copy when there is one (null in the process that made the object).
+  // It may read that copy only where no parent thread can have left it
+  // half-changed (after a `try_lock` of the copy's mutex succeeded).
+  template <class Make>
+  T& get(Make&& make) {
+    const std::uint64_t generation = forkGeneration();
+    Made* seen = current_.load(std::memory_order_acquire);
+    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
+    Made* made = new Made{generation, seen, make(seen != nullptr ? &seen->value : nullptr)};
+    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      if (seen != nullptr && seen->generation == generation) {
+        delete made;
+        return seen->value;
+      }
+      made->parents = seen;
+    }
+    return made->value;
+  }
+
+ private:
+  struct Made {
+    std::uint64_t generation;
+    Made* parents;  // the parent's copy, never destroyed
+    T value;
+  };
+  // The parents' copies stay reachable once this process's goes.
+  static void keepParentsOf(Made* made) {
+    if (made->parents != nullptr) keepParents(made->parents);
+  }
+  std::atomic<Made*> current_{nullptr};
+};
 
 }  // namespace vantrel

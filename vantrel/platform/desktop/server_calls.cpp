@@ -39,11 +39,24 @@ struct ServerCalls::Call final : AnswerClock {
   }
 };
 
+struct ServerCalls::State {
+  struct Waiting {
+    std::mutex mutex;
+    std::shared_ptr<Call> unanswered;  // a call the caller stopped waiting for
+  };
+  PerProcessPart<Waiting> waiting;
+};
+
+ServerCalls::ServerCalls() : state_(std::make_unique<State>()) {}
+
+ServerCalls::~ServerCalls() = default;
+
 bool ServerCalls::run(std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit) {
+  State::Waiting& waiting = state_->waiting.get();
   {
-    std::lock_guard lock(mutex_);
-    if (unanswered_ && generation_ == forkGeneration() && !unanswered_->isFinished()) return false;
-    unanswered_.reset();  // ended since, or a forked child's copy of the parent's
+    std::lock_guard lock(waiting.mutex);
+    if (waiting.unanswered && !waiting.unanswered->isFinished()) return false;
+    waiting.unanswered.reset();  // ended since
   }
   auto call = std::make_shared<Call>();
   try {
@@ -70,9 +83,8 @@ bool ServerCalls::run(std::function<void(AnswerClock&)> work, std::chrono::milli
     call->changed.wait_until(lock, deadline);
   }
   lock.unlock();
-  std::lock_guard guard(mutex_);
-  unanswered_ = std::move(call);
-  generation_ = forkGeneration();
+  std::lock_guard guard(waiting.mutex);
+  waiting.unanswered = std::move(call);
   return false;
 }
 

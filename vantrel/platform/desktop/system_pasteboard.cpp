@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vantrel/core/deadline.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/foundation/files/url.h"
 #include "vantrel/platform/desktop/internal/selection_data.h"
@@ -343,22 +344,29 @@ struct SystemPasteboard::Impl {
   std::string displayName;
   std::chrono::milliseconds answerLimit;
 
-  // The serving turn: writes and clears take it one at a time, so the
-  // desktop sees the model of the last write; it is held while a write
-  // waits for the server, and the next one waits for it only until its own
-  // deadline. The server is replaced when the display changes or has gone
-  // away.
-  std::mutex turnMutex;
-  std::condition_variable turnFree;
-  bool turnTaken = false;
-  // The server, and whether the model went to the desktop with the last
-  // write (or with an earlier one that the server still serves): changed
-  // in the turn and under this lock, read in either. Reads take only this
-  // lock, which no wait holds: a read never waits for a write, whose server
-  // may have stopped answering.
-  mutable std::mutex stateMutex;
-  std::unique_ptr<desktop_internal::SelectionServer> server;
-  bool published = false;
+  // What serves the desktop, this process's own: in a forked child the
+  // parent's (a turn a parent thread had taken, locks it held, its server)
+  // is never used, and the child's first write makes its own.
+  struct Serving {
+    // The serving turn: writes and clears take it one at a time, so the
+    // desktop sees the model of the last write; it is held while a write
+    // waits for the server, and the next one waits for it only until its
+    // own deadline. The server is replaced when the display changes or has
+    // gone away.
+    std::mutex turnMutex;
+    std::condition_variable turnFree;
+    bool turnTaken = false;
+    // The server, and whether the model went to the desktop with the last
+    // write (or with an earlier one that the server still serves): changed
+    // in the turn and under this lock, read in either. Reads take only this
+    // lock, which no wait holds: a read never waits for a write, whose
+    // server may have stopped answering.
+    std::mutex stateMutex;
+    std::unique_ptr<desktop_internal::SelectionServer> server;
+    bool published = false;
+  };
+  mutable PerProcessPart<Serving> serving;
+  Serving& own() const { return serving.get(); }
 
   static std::chrono::milliseconds timeLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -367,8 +375,9 @@ struct SystemPasteboard::Impl {
 
   // In the turn.
   void setPublished(bool value) {
-    std::lock_guard lock(stateMutex);
-    published = value;
+    Serving& s = own();
+    std::lock_guard lock(s.stateMutex);
+    s.published = value;
   }
 
   // The display named now ("" for none).
@@ -383,9 +392,10 @@ struct SystemPasteboard::Impl {
   void closeServer(Clock::time_point deadline) {
     std::unique_ptr<desktop_internal::SelectionServer> closing;
     {
-      std::lock_guard lock(stateMutex);
-      closing = std::move(server);
-      published = false;
+      Serving& s = own();
+      std::lock_guard lock(s.stateMutex);
+      closing = std::move(s.server);
+      s.published = false;
     }
     if (closing) closing->close(timeLeft(deadline));
   }
@@ -394,13 +404,14 @@ struct SystemPasteboard::Impl {
   // left; null without a display. In the turn.
   desktop_internal::SelectionServer* serverForCurrentDisplay(Clock::time_point deadline) {
     const std::string name = currentDisplay();
-    if (server && (server->displayName() != name || !server->isConnected())) closeServer(deadline);
-    if (!server && !name.empty() && timeLeft(deadline).count() > 0) {
+    Serving& s = own();
+    if (s.server && (s.server->displayName() != name || !s.server->isConnected())) closeServer(deadline);
+    if (!s.server && !name.empty() && timeLeft(deadline).count() > 0) {
       auto opened = desktop_internal::SelectionServer::open(name, {}, timeLeft(deadline));
-      std::lock_guard lock(stateMutex);
-      server = std::move(opened);
+      std::lock_guard lock(s.stateMutex);
+      s.server = std::move(opened);
     }
-    return server.get();
+    return s.server.get();
   }
 
   // Serves the in-memory model of `board` (the first item offering a type
@@ -427,8 +438,9 @@ struct SystemPasteboard::Impl {
       if (type == PasteboardType::string()) addLegacyTextOffers(*shared, offers);
     }
     const std::optional<bool> taken = serving->own(std::move(offers), timeLeft(deadline));
-    std::lock_guard lock(stateMutex);
-    published = taken.value_or(published);
+    Serving& s = own();
+    std::lock_guard lock(s.stateMutex);
+    s.published = taken.value_or(s.published);
   }
 
   // ICCCM's older text targets, which some programs ask for alone: STRING
@@ -450,25 +462,28 @@ struct SystemPasteboard::Impl {
   // reads nor a later write may serve it again. In the turn, or under
   // `stateMutex`.
   bool modelReplaced() const {
-    return published && server && server->isConnected() && server->displayName() == currentDisplay() &&
-           !server->owns();
+    const Serving& s = own();
+    return s.published && s.server && s.server->isConnected() && s.server->displayName() == currentDisplay() &&
+           !s.server->owns();
   }
 
   // Whether the server, asked now, answers that another client has taken
   // the selection it served; a server that does not answer by `deadline`
   // has told of no take. In the turn.
   bool takenSinceServed(Clock::time_point deadline) const {
-    return published && server && server->isConnected() &&
-           server->confirmOwnership(timeLeft(deadline)) == std::optional<bool>(false);
+    const Serving& s = own();
+    return s.published && s.server && s.server->isConnected() &&
+           s.server->confirmOwnership(timeLeft(deadline)) == std::optional<bool>(false);
   }
 
   // Gives the selection up, waiting for the server until `deadline`; a
   // server for a display no longer named is closed instead. In the turn.
   void withdraw(Clock::time_point deadline) {
     setPublished(false);
-    if (!server) return;
-    if (server->displayName() == currentDisplay()) {
-      server->release(timeLeft(deadline));
+    Serving& s = own();
+    if (!s.server) return;
+    if (s.server->displayName() == currentDisplay()) {
+      s.server->release(timeLeft(deadline));
     } else {
       closeServer(deadline);
     }
@@ -478,10 +493,11 @@ struct SystemPasteboard::Impl {
   // now, else 0: the selection owner that means the in-memory model is what
   // the desktop sees.
   unsigned long ownWindow() const {
-    std::lock_guard lock(stateMutex);
+    Serving& s = own();
+    std::lock_guard lock(s.stateMutex);
     // A server that lost its connection no longer has its window, whose id
     // the X server may have handed to another client since.
-    if (server && server->isConnected() && server->displayName() == currentDisplay()) return server->window();
+    if (s.server && s.server->isConnected() && s.server->displayName() == currentDisplay()) return s.server->window();
     return 0;
   }
 
@@ -515,7 +531,7 @@ struct SystemPasteboard::Impl {
       case ClipboardRead::Found::noOwner: {
         // Nobody serves the clipboard: the model answers, unless another
         // client had replaced it before it went.
-        std::lock_guard lock(stateMutex);
+        std::lock_guard lock(own().stateMutex);
         if (modelReplaced()) return Snapshot{};
         return std::nullopt;
       }
@@ -546,18 +562,18 @@ namespace {
 // The serving turn of a write or a clear, waited for until `deadline`.
 class ServingTurn {
  public:
-  ServingTurn(SystemPasteboard::Impl& impl, std::chrono::steady_clock::time_point deadline) : impl_(impl) {
-    std::unique_lock lock(impl_.turnMutex);
-    taken_ = impl_.turnFree.wait_until(lock, deadline, [&] { return !impl_.turnTaken; });
-    if (taken_) impl_.turnTaken = true;
+  ServingTurn(SystemPasteboard::Impl& impl, std::chrono::steady_clock::time_point deadline) : serving_(impl.own()) {
+    std::unique_lock lock(serving_.turnMutex);
+    taken_ = serving_.turnFree.wait_until(lock, deadline, [&] { return !serving_.turnTaken; });
+    if (taken_) serving_.turnTaken = true;
   }
   ~ServingTurn() {
     if (!taken_) return;
     {
-      std::lock_guard lock(impl_.turnMutex);
-      impl_.turnTaken = false;
+      std::lock_guard lock(serving_.turnMutex);
+      serving_.turnTaken = false;
     }
-    impl_.turnFree.notify_one();
+    serving_.turnFree.notify_one();
   }
   ServingTurn(const ServingTurn&) = delete;
   ServingTurn& operator=(const ServingTurn&) = delete;
@@ -566,7 +582,7 @@ class ServingTurn {
   explicit operator bool() const { return taken_; }
 
  private:
-  SystemPasteboard::Impl& impl_;
+  SystemPasteboard::Impl::Serving& serving_;  // this process's
   bool taken_ = false;
 };
 
@@ -694,8 +710,9 @@ void SystemPasteboard::writeItems(std::vector<PasteboardItem> items) {
 }
 
 bool SystemPasteboard::ownsDesktopClipboard() const {
-  std::lock_guard lock(impl_->stateMutex);
-  return impl_->server && impl_->server->owns() && impl_->server->displayName() == impl_->currentDisplay();
+  SystemPasteboard::Impl::Serving& s = impl_->own();
+  std::lock_guard lock(s.stateMutex);
+  return s.server && s.server->owns() && s.server->displayName() == impl_->currentDisplay();
 }
 
 // Found by `Pasteboard::general()` when the program links this library (see

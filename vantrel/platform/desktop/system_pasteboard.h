@@ -29,7 +29,11 @@
 // manager when one runs (at most about 2 s). A child forked from a process
 // that serves the clipboard keeps a copy of the model but not the serving:
 // its reads ask the owner (the parent, until the child writes), and its
-// first write takes the clipboard on a connection of its own. A child
+// first write takes the clipboard on a connection of its own at once, also
+// when a thread of the parent was writing at the fork: what that thread
+// held (the turn of writes, its locks, its wait for the server) stays the
+// parent's, and the child's model starts empty when that thread was
+// changing it at the fork. A child
 // forked while another thread of the parent was connecting to an X server
 // cannot connect to any (libX11's lock may be held in it; a fork waits at
 // most 0.2 s for connections under way): there the pasteboard is the
@@ -60,7 +64,8 @@
 // The X server's own answers are waited for the same way: a read runs on a
 // thread of its own, so a server that stops answering (a stopped process, a
 // network gone quiet) holds that thread and the caller gets no data after
-// about `answerLimit`, whatever other threads do (a write waiting for the same
+// `answerLimit` × 1.25 + 50 ms (1.3 s with the default limit: the read's own
+// verdict on an owner comes first), whatever other threads do (a write waiting for the same
 // server included); until that server answers the waiting read, every read
 // gives no data at once. A write, or `clearContents`, waits at most 5 s in all
 // (for another write under way, opening the connection, asking whether the
@@ -72,7 +77,7 @@
 // process-wide lock while it connects, so while a connection of this process
 // to a server that does not answer is being made (a read, a write, the kit's
 // screens, the key-grab probe, a hot-key service), reads on every display, one
-// that answers included, give no data after `answerLimit`, and a write that
+// that answers included, give no data after that same 1.3 s, and a write that
 // must first connect stays in the in-memory model after 5 s, until that server
 // answers or goes away.
 // Data beyond 64 MiB for one type is refused (no data). Thread-safe.

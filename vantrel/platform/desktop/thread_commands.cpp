@@ -46,12 +46,18 @@ ThreadCommands::ThreadCommands() {
   }
 }
 
-ThreadCommands::~ThreadCommands() {
+ThreadCommands::~ThreadCommands() { closePipe(); }
+
+void ThreadCommands::closePipe() {
   if (wakeRead_ >= 0) ::close(wakeRead_);
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
+  wakeRead_ = -1;
+  wakeWrite_ = -1;
 }
 
 void ThreadCommands::wake() const {
+  // Once the thread has finished there is nothing to wake, nor a pipe.
+  if (wakeWrite_ < 0) return;
   const char byte = 1;
   // A full pipe already holds a wake-up; nothing is lost by dropping this one.
   (void)posix::writeAll(wakeWrite_, &byte, 1);
@@ -106,10 +112,8 @@ bool ThreadCommands::hasPending() const {
 }
 
 void ThreadCommands::requestStop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
   wake();
 }
 
@@ -123,6 +127,9 @@ void ThreadCommands::finish() {
     std::lock_guard lock(mutex_);
     running_ = false;
     commands_.clear();
+    // A thread that ended (its server gone, or stopped) is never woken
+    // again: its pipe goes now, not with the object.
+    closePipe();
   }
   commandFinished_.notify_all();
 }

@@ -2,14 +2,22 @@
 
 #if VANTREL_WITH_X11
 #include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/deadline.h"
@@ -23,6 +31,8 @@ struct X11Connection::State {
   _XDisplay* display = nullptr;  // Xlib's Display
   int error = 0;
   bool lost = false;
+  bool usedExtensionLists = false;  // an extension library listed the display: closing removes it
+  bool blocksBrokenPipes = false;    // counted in the thread's SIGPIPE block
   State* next = nullptr;  // the thread's connection opened before this one
 };
 
@@ -54,21 +64,119 @@ int onXError(Display* display, XErrorEvent* error) {
   return gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
 }
 
+// A display this thread is opening: XOpenDisplay talks to the server before
+// it hands the display out (the resource database, XKB), and its exit
+// handler, which ends the process, cannot be replaced before then. A server
+// lost meanwhile brings libX11 here (it holds no lock of its own then), and
+// the open is left where it stands: the display, never handed out, is kept
+// (reachable, never freed) and its descriptor closed.
+struct Opening {
+  sigjmp_buf jump;
+  Display* lost = nullptr;
+};
+thread_local Opening* tOpening = nullptr;
+
+struct AbandonedOpens {
+  std::mutex mutex;
+  std::vector<Display*> displays;
+};
+
+AbandonedOpens& abandonedOpens() {
+  static NoDestructor<AbandonedOpens> abandoned;
+  return *abandoned;
+}
+
 // Xlib's own handler ends the process when a server goes away; for our
 // connections the exit handler marks them lost and Xlib returns instead.
 int onXIOError(Display* display) {
   if (ours(display) != nullptr) return 0;
+  if (Opening* opening = tOpening) {
+    tOpening = nullptr;
+    opening->lost = display;
+    siglongjmp(opening->jump, 1);
+  }
   return gPreviousIOErrorHandler != nullptr ? gPreviousIOErrorHandler(display) : 0;
 }
 
 void onIOErrorExit(Display*, void* userData) { static_cast<X11Connection::State*>(userData)->lost = true; }
 
+// Installed before the first open, so that an I/O error inside it already
+// comes here; the handlers found (libX11's defaults when the program set
+// none) get every other display's errors.
 void installErrorHandlersOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     gPreviousErrorHandler = XSetErrorHandler(onXError);
     gPreviousIOErrorHandler = XSetIOErrorHandler(onXIOError);
   });
+}
+
+Display* openDisplay(const char* name) {
+  Opening opening;
+  Display* volatile display = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  // What an open left half-way had made is kept on purpose, some of it
+  // not yet linked to the display: not a leak to report.
+  __lsan_disable();
+#endif
+  tOpening = &opening;
+  if (sigsetjmp(opening.jump, 0) == 0) display = XOpenDisplay(name);
+  tOpening = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  if (opening.lost != nullptr) {
+    ::close(ConnectionNumber(opening.lost));
+    AbandonedOpens& abandoned = abandonedOpens();
+    std::lock_guard lock(abandoned.mutex);
+    abandoned.displays.push_back(opening.lost);
+    return nullptr;
+  }
+  return display;
+}
+
+// A write to a server that went away raises SIGPIPE, which ends the process
+// unless it is caught or ignored, and libX11 cannot send without it. The
+// signal is blocked on a thread while it has connections open (a thread
+// directs it at the writer), and one raised meanwhile is taken back before
+// the thread's mask is restored: the write fails, libX11 calls the
+// connection lost, and the program's own handling of SIGPIPE stays as it
+// was.
+thread_local int tPipeBlocks = 0;
+thread_local bool tPipeWasBlocked = false;
+
+void blockBrokenPipes() {
+  if (tPipeBlocks++ > 0) return;
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  tPipeWasBlocked = sigismember(&before, SIGPIPE) == 1;
+}
+
+void unblockBrokenPipes() {
+  if (--tPipeBlocks > 0 || tPipeWasBlocked) return;
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t pending;
+  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+    const timespec now{};
+    (void)::sigtimedwait(&pipe, nullptr, &now);
+  }
+  ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+}
+
+// libXext keeps one list of displays per extension, which it reads without
+// a lock (the last display looked up), so a call of an extension's library
+// on one display is not safe while another thread closes a display that
+// extension listed: those calls, and those closes, take this mutex. It is
+// held only under an `X11ProcessLockUse`, so a child is never forked with
+// it held and still using X.
+std::mutex& extensionListsMutex() {
+  static NoDestructor<std::mutex> mutex;
+  return *mutex;
 }
 
 // Opens and forks. libX11 holds its process-wide lock while it connects (and
@@ -179,9 +287,14 @@ X11Connection::X11Connection(const std::string& displayName) : state_(std::make_
   }
   const X11ProcessLockUse opening;
   if (!opening.allowed()) return;
-  Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
-  if (display == nullptr) return;
   installErrorHandlersOnce();
+  blockBrokenPipes();
+  Display* display = openDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  if (display == nullptr) {
+    unblockBrokenPipes();
+    return;
+  }
+  state_->blocksBrokenPipes = true;
   state_->display = display;
   state_->next = tConnections;
   tConnections = state_.get();
@@ -194,13 +307,24 @@ X11Connection::~X11Connection() {
   // It takes libX11's process-wide lock too (extensions let go of the
   // display). A connection never opened in a child that refuses opens is
   // never closed there either.
-  if (const X11ProcessLockUse closing; closing.allowed()) XCloseDisplay(state_->display);
+  if (const X11ProcessLockUse closing; closing.allowed()) {
+    std::unique_lock<std::mutex> oneAtATime;
+    if (state_->usedExtensionLists) oneAtATime = std::unique_lock(extensionListsMutex());
+    XCloseDisplay(state_->display);
+  }
   for (State** link = &tConnections; *link != nullptr; link = &(*link)->next) {
     if (*link == state_.get()) {
       *link = state_->next;
       break;
     }
   }
+  if (state_->blocksBrokenPipes) unblockBrokenPipes();
+}
+
+X11ExtensionCall::X11ExtensionCall(X11Connection& connection) {
+  if (!use_.allowed() || connection.display() == nullptr) return;
+  lock_ = std::unique_lock(extensionListsMutex());
+  connection.state_->usedExtensionLists = true;
 }
 
 #else
@@ -213,9 +337,15 @@ bool X11ProcessLockUse::allowed() const { return true; }
 
 X11Connection::X11Connection(const std::string&) : state_(std::make_unique<State>()) {}
 
+X11ExtensionCall::X11ExtensionCall(X11Connection&) {}
+
 X11Connection::~X11Connection() = default;
 
 #endif  // VANTREL_WITH_X11
+
+X11ExtensionCall::~X11ExtensionCall() = default;
+
+bool X11ExtensionCall::allowed() const { return lock_.owns_lock(); }
 
 _XDisplay* X11Connection::display() const { return state_->display; }
 

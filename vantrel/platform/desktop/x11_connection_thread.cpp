@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -27,6 +28,10 @@ bool X11ConnectionThread::inStartingProcess() const { return started_ && started
 
 void X11ConnectionThread::reportThrow(std::string_view what) const noexcept {
   reportUncaughtOnThread(std::current_exception(), what, where_);
+}
+
+void X11ConnectionThread::endIfForked() const {
+  if (started_ && startedIn_ != forkGeneration()) std::exit(0);
 }
 
 void X11ConnectionThread::abandonForkedCopy() {
@@ -121,6 +126,7 @@ void X11ConnectionThread::loop() {
       } catch (...) {
         reportThrow("an event handler");
       }
+      endIfForked();
     }
     if (lost()) break;
     std::optional<Clock::time_point> until;

@@ -193,6 +193,7 @@ struct X11HotKeyService::Impl {
       } catch (...) {
         thread.reportThrow("an event handler");
       }
+      thread.endIfForked();  // a handler that forked: the child's other handlers do not run
     }
   }
 

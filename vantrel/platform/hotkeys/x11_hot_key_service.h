@@ -18,13 +18,22 @@
 // thread that talks to the display; registrations are carried out on it
 // while the caller waits, and handlers are called on it (one that throws is
 // reported on standard error, and the other handlers and later presses
-// still get theirs). If the display goes away (the server ends, or drops
+// still get theirs). A handler that forks returns in the child too, on a
+// copy of the event thread that is the child's only thread: there, once it
+// returns, the child ends as a program whose `main` returns (`exit(0)`, its
+// exit hooks run; the press's other handlers do not run there), so it never
+// reads the parent's connection, and the parent's service goes on whole. A
+// child meant to live on does its work (or `exec`) before returning.
+// Handlers run with SIGPIPE blocked on that thread (so that a write to a
+// server gone cannot end the process): a write there to a pipe nobody
+// reads fails with EPIPE instead of raising it. If the display goes away (the server ends, or drops
 // its clients as it starts over) the thread ends, which is reported on
 // standard error ("The hot-key service lost its connection to the X display
 // \":0\": its hot keys no longer work"), and every later call answers
 // `unavailable` (the grabs went with the connection, and the service does
 // not connect again), as it does in a child forked since (the thread is the
-// parent's). Destroying the service releases its grabs and closes the
+// parent's). From then on the service holds no descriptor: its connection
+// and its thread's wake pipe close as the thread ends. Destroying the service releases its grabs and closes the
 // connection.
 //
 // An X server that stops answering holds the event thread, never a caller:
@@ -32,7 +41,8 @@
 // A registration that has not answered by then answers `unavailable` and
 // does not take effect (a grab made meanwhile is given back); an
 // unregistration that answers `unavailable` that way may still release the
-// key. Opening also waits for the process's other connections: libX11
+// key, and unregistering the same reference again once the server answers
+// does (the hot-key manager does so before its next registration). Opening also waits for the process's other connections: libX11
 // holds a process-wide lock while it connects, so while a connection of
 // this process to a server that does not answer is being made (the
 // clipboard, the kit's screens and active window, the key-grab probe,

@@ -52,7 +52,8 @@ class AnswerClock {
 
 class ServerCalls {
  public:
-  ServerCalls() = default;
+  ServerCalls();
+  ~ServerCalls();
   ServerCalls(const ServerCalls&) = delete;
   ServerCalls& operator=(const ServerCalls&) = delete;
 
@@ -74,11 +75,12 @@ class ServerCalls {
   }
 
   struct Call;
+  struct State;
 
  private:
-  std::mutex mutex_;
-  std::shared_ptr<Call> unanswered_;  // a call the caller stopped waiting for
-  std::uint64_t generation_ = 0;      // the fork generation it was left in
+  // The call left waiting, this process's own: a forked child makes its
+  // own (a parent thread may have held the lock at the fork).
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace desktop_internal

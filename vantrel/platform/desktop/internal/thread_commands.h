@@ -46,10 +46,10 @@ class ThreadCommands {
   ThreadCommands(const ThreadCommands&) = delete;
   ThreadCommands& operator=(const ThreadCommands&) = delete;
 
+  // Before the thread starts: whether the pipe was made.
   [[nodiscard]] bool valid() const { return wakeRead_ >= 0; }
-  // Readable when the thread should come out of poll().
+  // The thread, before `finish`: readable when it should come out of poll().
   [[nodiscard]] int wakeFd() const { return wakeRead_; }
-  void wake() const;
   // The thread, after poll(): empties the wake pipe.
   void drainWakeups() const;
 
@@ -68,7 +68,8 @@ class ThreadCommands {
   // Any thread: asks the thread to leave its loop; no command is taken after.
   void requestStop();
   [[nodiscard]] bool stopRequested() const;
-  // The thread, after its loop: drops what is queued and answers the waiting.
+  // The thread, after its loop: drops what is queued, answers the waiting
+  // and closes the wake pipe (a thread that ended holds no descriptor).
   void finish();
   // False once the thread has finished.
   [[nodiscard]] bool running() const;
@@ -76,6 +77,10 @@ class ThreadCommands {
   bool waitUntilFinished(std::chrono::milliseconds limit);
 
  private:
+  // Under `mutex_` (or alone with the object).
+  void wake() const;
+  void closePipe();
+
   struct Command {
     std::function<void()> work;
     bool finished = false;

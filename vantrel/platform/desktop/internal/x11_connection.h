@@ -9,8 +9,17 @@
 //   (`takeError`, the X error code: BadAccess for a key another client has
 //   grabbed) instead of reaching the handlers found before;
 // - a lost server marks it lost (`isLost`): the use of that connection ends,
-//   never the process;
-// - every other display's errors go on to the handlers found before.
+//   never the process. That holds from the first byte: the handlers are in
+//   place before the first open, and a server lost while XOpenDisplay
+//   still talks to it leaves the connection not open (libX11 would end
+//   the process there; the half-made display is kept, never freed, and its
+//   descriptor closed). A write to a server gone raises no SIGPIPE: the
+//   signal is blocked on a thread while it has connections open, and one
+//   they raised is taken back before the thread's mask is restored;
+// - every other display's errors go on to the handlers found before (libX11's
+//   defaults when the program set none). A program that sets its own
+//   handlers after the library's first connection takes the I/O errors of
+//   displays being opened too.
 //
 //   X11Connection connection(displayName);
 //   if (!connection.isOpen()) return std::nullopt;   // no display
@@ -39,6 +48,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "vantrel/api.h"
@@ -74,6 +84,31 @@ class X11ProcessLockUse {
   bool counted_;
 };
 
+class X11Connection;
+
+// A call into an extension's library on `connection`, such as RandR's
+// query and requests. libXext keeps, process-wide, a list of the displays
+// each extension has met, and looks a display up there without a lock, so
+// such a call is not safe while another thread closes a display the
+// extension listed: these calls are made one at a time, with each other and
+// with the closing of every connection that made one. Counted as an
+// `X11ProcessLockUse` (a fork waits for it); `allowed()` is false, and
+// the call must not be made, in a child forked while such calls were under
+// way, or on a connection that did not open.
+class X11ExtensionCall {
+ public:
+  explicit X11ExtensionCall(X11Connection& connection);
+  ~X11ExtensionCall();
+  X11ExtensionCall(const X11ExtensionCall&) = delete;
+  X11ExtensionCall& operator=(const X11ExtensionCall&) = delete;
+
+  [[nodiscard]] bool allowed() const;
+
+ private:
+  X11ProcessLockUse use_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 class X11Connection {
  public:
   // Opens `displayName`; an empty name means $DISPLAY, and no connection
@@ -101,6 +136,7 @@ class X11Connection {
   struct State;
 
  private:
+  friend class X11ExtensionCall;
   std::unique_ptr<State> state_;  // on the heap: the thread's list of connections points at it
 };
 

@@ -22,6 +22,8 @@
 // parent's connection: there it is not connected, its calls answer false at
 // once, and stopping it leaves thread and connection alone (never joined,
 // never closed). A child that needs the display starts a thread of its own.
+// A child forked on the thread itself (by an event hook) ends when that
+// hook returns (`endIfForked`).
 #pragma once
 
 #include <atomic>
@@ -111,6 +113,14 @@ class X11ConnectionThread {
   // In a catch block on the thread: reports the exception in flight, thrown
   // by `what` ("an event handler"), in the words above, and nothing leaves.
   void reportThrow(std::string_view what) const noexcept;
+  // On the thread, after code of the program's returned (a hot-key
+  // handler): when that code forked and this is the child, the thread is
+  // the child's only one, running the parent's loop on the parent's
+  // connection, where it would take the parent's events and answers. It
+  // goes no further: the child ends as a program whose `main` returns
+  // (`exit(0)`, its exit hooks run), as a child forked in a dispatch block
+  // does.
+  void endIfForked() const;
 
  private:
   void loop();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vantrel/core/describe.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/foundation/process/operating_system_version.h"
 
@@ -150,31 +151,65 @@ std::string PasteboardItem::description() const {
 
 // ---- Pasteboard ----
 
+struct Pasteboard::Model {
+  std::mutex mutex;
+  std::vector<PasteboardItem> items;
+  bool typesAbsent = false;
+  bool itemsAbsent = false;
+
+  Model() = default;
+  Model(std::vector<PasteboardItem> copied, bool typesWereAbsent, bool itemsWereAbsent)
+      : items(std::move(copied)), typesAbsent(typesWereAbsent), itemsAbsent(itemsWereAbsent) {}
+};
+
+struct Pasteboard::State {
+  PerProcessPart<Model> model;
+};
+
+Pasteboard::Pasteboard(PasteboardName name) : name_(std::move(name)), state_(std::make_unique<State>()) {}
+
+Pasteboard::~Pasteboard() = default;
+
+Pasteboard::Model& Pasteboard::model() const {
+  return state_->model.get([](Model* parents) {
+    // A forked child's first use: the parent's model is copied when no
+    // thread of the parent was changing it at the fork (its lock is free).
+    if (parents == nullptr || !parents->mutex.try_lock()) return Model();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return Model(parents->items, parents->typesAbsent, parents->itemsAbsent);
+  });
+}
+
 void Pasteboard::clearContents() {
-  std::lock_guard lock(mutex_);
-  items_.clear();
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  m.items.clear();
 }
 
 void Pasteboard::writeItems(std::vector<PasteboardItem> items) {
-  std::lock_guard lock(mutex_);
-  for (auto& item : items) items_.push_back(std::move(item));
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  for (auto& item : items) m.items.push_back(std::move(item));
 }
 
 void Pasteboard::setTypesAbsent(bool absent) {
-  std::lock_guard lock(mutex_);
-  typesAbsent_ = absent;
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  m.typesAbsent = absent;
 }
 
 void Pasteboard::setItemsAbsent(bool absent) {
-  std::lock_guard lock(mutex_);
-  itemsAbsent_ = absent;
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  m.itemsAbsent = absent;
 }
 
 std::optional<std::vector<PasteboardType>> Pasteboard::types() const {
-  std::lock_guard lock(mutex_);
-  if (typesAbsent_) return std::nullopt;
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  if (m.typesAbsent) return std::nullopt;
   std::vector<PasteboardType> out;
-  for (const auto& item : items_) {
+  for (const auto& item : m.items) {
     for (auto& type : item.types()) {
       if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
     }
@@ -183,30 +218,34 @@ std::optional<std::vector<PasteboardType>> Pasteboard::types() const {
 }
 
 std::optional<std::vector<PasteboardItem>> Pasteboard::pasteboardItems() const {
-  std::lock_guard lock(mutex_);
-  if (itemsAbsent_) return std::nullopt;
-  return items_;
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  if (m.itemsAbsent) return std::nullopt;
+  return m.items;
 }
 
 std::optional<Data> Pasteboard::dataForType(const PasteboardType& type) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& item : items_) {
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  for (const auto& item : m.items) {
     if (auto data = item.dataForType(type)) return data;
   }
   return std::nullopt;
 }
 
 std::optional<PropertyList> Pasteboard::propertyListForType(const PasteboardType& type) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& item : items_) {
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  for (const auto& item : m.items) {
     if (auto value = item.propertyListForType(type)) return value;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> Pasteboard::stringForType(const PasteboardType& type) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& item : items_) {
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  for (const auto& item : m.items) {
     if (auto string = item.stringForType(type)) return string;
   }
   return std::nullopt;
@@ -214,13 +253,14 @@ std::optional<std::string> Pasteboard::stringForType(const PasteboardType& type)
 
 std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
     const std::vector<PasteboardReadableClass>& classes) const {
-  std::lock_guard lock(mutex_);
-  if (itemsAbsent_) return std::nullopt;
+  Model& m = model();
+  std::lock_guard lock(m.mutex);
+  if (m.itemsAbsent) return std::nullopt;
   const auto wants = [&](PasteboardReadableClass c) {
     return std::find(classes.begin(), classes.end(), c) != classes.end();
   };
   std::vector<PasteboardObject> out;
-  for (const auto& item : items_) {
+  for (const auto& item : m.items) {
     // Each item gives at most one object: its URL when URLs are asked for,
     // else its plain string.
     if (wants(PasteboardReadableClass::url) && item.urlObject()) {

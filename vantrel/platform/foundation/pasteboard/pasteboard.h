@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -247,8 +248,8 @@ class PasteboardItem {
 
 class Pasteboard {
  public:
-  explicit Pasteboard(PasteboardName name = PasteboardName::general()) : name_(std::move(name)) {}
-  virtual ~Pasteboard() = default;
+  explicit Pasteboard(PasteboardName name = PasteboardName::general());
+  virtual ~Pasteboard();
   Pasteboard(const Pasteboard&) = delete;  // a shared place, not a value
   Pasteboard& operator=(const Pasteboard&) = delete;
 
@@ -284,10 +285,13 @@ class Pasteboard {
 
  private:
   PasteboardName name_;
-  mutable std::mutex mutex_;
-  std::vector<PasteboardItem> items_;
-  bool typesAbsent_ = false;
-  bool itemsAbsent_ = false;
+  // The items and flags, each process's own: a child forked while a thread
+  // of its parent was changing them starts empty rather than wait for that
+  // thread's lock (a child keeps a copy of what was there otherwise).
+  struct State;
+  struct Model;
+  [[nodiscard]] Model& model() const;
+  std::unique_ptr<State> state_;
 };
 
 namespace foundation_internal {

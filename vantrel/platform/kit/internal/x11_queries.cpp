@@ -17,7 +17,6 @@ namespace vantrel::kit_internal {
 namespace {
 
 using desktop_internal::X11Connection;
-using desktop_internal::X11ProcessLockUse;
 
 // Errors on the kit's own connection answer its requests (a window that is
 // gone, an area outside the root): the question fails, as it does when the
@@ -51,9 +50,10 @@ std::vector<X11Area> monitorAreas(X11Connection& c) {
   std::vector<X11Area> areas;
   int eventBase = 0;
   int errorBase = 0;
-  bool randr = false;
-  if (const X11ProcessLockUse query; query.allowed()) randr = XRRQueryExtension(display, &eventBase, &errorBase);
-  if (randr) {
+  // Every RandR call looks the display up in libXrandr's process-wide list,
+  // which closing another display that used it changes: one at a time.
+  if (const desktop_internal::X11ExtensionCall randr(c);
+      randr.allowed() && XRRQueryExtension(display, &eventBase, &errorBase)) {
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
     if (monitors != nullptr) {
