@@ -285,6 +285,10 @@ def main():
             # Symbols the linker adds to every library.
             if symbol in ("_init", "_fini", "__bss_start", "_edata", "_end"):
                 continue
+            # AddressSanitizer's indicator beside each exported variable
+            # (the one-definition check): the variable itself is judged.
+            if symbol.startswith("__odr_asan."):
+                continue
             why = verdict(symbol, *installed)
             if why and merged:
                 why = verdict(symbol, *merged)

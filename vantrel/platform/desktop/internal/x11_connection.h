@@ -60,10 +60,6 @@ struct _XDisplay;
 namespace vantrel::desktop_internal {
 // How long a fork waits for the connections being opened to be open.
 inline constexpr std::chrono::milliseconds kForkWaitForOpens{200};
-}  // namespace vantrel::desktop_internal
-
-namespace vantrel VANTREL_API {
-namespace desktop_internal {
 
 // A call that takes libX11's process-wide lock (an open, a close, an
 // extension's first query on a display, such as RandR's), counted from
@@ -83,6 +79,10 @@ class X11ProcessLockUse {
  private:
   bool counted_;
 };
+}  // namespace vantrel::desktop_internal
+
+namespace vantrel VANTREL_API {
+namespace desktop_internal {
 
 class X11Connection;
 
