@@ -368,10 +368,7 @@ const Zone& currentZone() {
   }
 }
 
-}  // namespace
-
-int localUtcOffsetSeconds(std::int64_t utcSeconds) {
-  const Zone& zone = currentZone();
+int offsetIn(const Zone& zone, std::int64_t utcSeconds) {
   if (zone.ruleOnly || zone.transitions.empty()) {
     if (zone.ruleOnly && zone.rule) return posixOffset(*zone.rule, utcSeconds);
     return zone.offsetBeforeTransitions;
@@ -380,6 +377,24 @@ int localUtcOffsetSeconds(std::int64_t utcSeconds) {
   if (utcSeconds >= zone.transitions.back() && zone.rule) return posixOffset(*zone.rule, utcSeconds);
   const auto after = std::upper_bound(zone.transitions.begin(), zone.transitions.end(), utcSeconds);
   return zone.typeOffsets[zone.typeAfter[static_cast<std::size_t>(after - zone.transitions.begin() - 1)]];
+}
+
+}  // namespace
+
+int localUtcOffsetSeconds(std::int64_t utcSeconds) { return offsetIn(currentZone(), utcSeconds); }
+
+std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds) {
+  Zone zone;
+  if (!readZoneFile(bytes, zone)) return std::nullopt;
+  return offsetIn(zone, utcSeconds);
+}
+
+std::optional<int> posixRuleUtcOffsetSeconds(std::string_view rule, std::int64_t utcSeconds) {
+  Zone zone;
+  zone.ruleOnly = true;
+  zone.rule = PosixReader(rule).read();
+  if (!zone.rule) return std::nullopt;
+  return offsetIn(zone, utcSeconds);
 }
 
 }  // namespace vantrel::core_internal

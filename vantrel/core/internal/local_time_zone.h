@@ -20,11 +20,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace vantrel::core_internal {
 
 // Seconds east of UTC of local time at `utcSeconds` (seconds since 1970 UTC),
 // in the zone that TZ names at the call.
 [[nodiscard]] int localUtcOffsetSeconds(std::int64_t utcSeconds);
+
+// The same, in the zone that the bytes of a TZif file describe (nullopt:
+// they are none), or that a POSIX TZ rule describes (nullopt: it is none).
+// The readers of outside text behind the zone, for tests and fuzzing.
+[[nodiscard]] std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds);
+[[nodiscard]] std::optional<int> posixRuleUtcOffsetSeconds(std::string_view rule, std::int64_t utcSeconds);
 
 }  // namespace vantrel::core_internal
