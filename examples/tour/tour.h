@@ -20,8 +20,11 @@ bool addSection(int order, std::string title, std::function<void()> body);
 
 #define TOUR_CONCAT_(a, b) a##b
 #define TOUR_CONCAT(a, b) TOUR_CONCAT_(a, b)
-#define TOUR_SECTION(order, title)                                              \
-  static void TOUR_CONCAT(tourSection, __LINE__)();                             \
-  [[maybe_unused]] static const bool TOUR_CONCAT(tourRegistered, __LINE__) =    \
-      ::tour::addSection(order, title, &TOUR_CONCAT(tourSection, __LINE__));    \
-  static void TOUR_CONCAT(tourSection, __LINE__)()
+// Named by __COUNTER__ (g++ and clang++), not the line, so that files
+// compiled together in one unit keep their sections apart.
+#define TOUR_SECTION(order, title) TOUR_SECTION_NAMED(order, title, __COUNTER__)
+#define TOUR_SECTION_NAMED(order, title, id)                                   \
+  static void TOUR_CONCAT(tourSection, id)();                                   \
+  [[maybe_unused]] static const bool TOUR_CONCAT(tourRegistered, id) =          \
+      ::tour::addSection(order, title, &TOUR_CONCAT(tourSection, id));          \
+  static void TOUR_CONCAT(tourSection, id)()
