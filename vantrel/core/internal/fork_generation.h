@@ -56,13 +56,17 @@ class [[gnu::visibility("hidden")]] PerProcess {
     return get([] { return T(); });
   }
 
-  // `make()` gives the T of a new process (a prvalue: T need not move).
+  // `make()` gives the T of a new process (a prvalue: T need not move);
+  // `make(parents)`, where it takes one, gets the parent's copy (null in
+  // the process that made the object), which it may read only where no
+  // parent thread can have left it half-changed (after a `try_lock` of the
+  // copy's mutex succeeded).
   template <class Make>
   T& get(Make&& make) {
     const std::uint64_t generation = forkGeneration();
     Made* seen = current_.load(std::memory_order_acquire);
     if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
-    Made* made = new Made{generation, seen, make()};
+    Made* made = new Made{generation, seen, madeFrom(make, seen)};
     while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
       if (seen != nullptr && seen->generation == generation) {
         delete made;  // another thread of this process made it first
@@ -73,13 +77,23 @@ class [[gnu::visibility("hidden")]] PerProcess {
     return made->value;
   }
 
- private:
+ protected:
   struct Made {
     std::uint64_t generation;
     Made* parents;  // keeps the parent's copy reachable, never destroyed
     T value;
   };
   std::atomic<Made*> current_{nullptr};
+
+ private:
+  template <class Make>
+  static T madeFrom(Make& make, Made* parents) {
+    if constexpr (std::is_invocable_v<Make&, T*>) {
+      return make(parents != nullptr ? &parents->value : nullptr);
+    } else {
+      return make();
+    }
+  }
 };
 
 template <class T>
@@ -107,54 +121,19 @@ template <class T>
 //   Part& p = queue.part.get();
 //   std::lock_guard lock(p.mutex);
 template <class T>
-class [[gnu::visibility("hidden")]] PerProcessPart {
+class [[gnu::visibility("hidden")]] PerProcessPart : public PerProcess<T> {
  public:
   PerProcessPart() = default;
   PerProcessPart(const PerProcessPart&) = delete;
   PerProcessPart& operator=(const PerProcessPart&) = delete;
   ~PerProcessPart() {
-    Made* made = current_.load(std::memory_order_acquire);
+    auto* made = this->current_.load(std::memory_order_acquire);
     if (made != nullptr && made->generation == forkGeneration()) {
-      keepParentsOf(made);
+      // The parents' copies stay reachable once this process's goes.
+      if (made->parents != nullptr) keepParents(made->parents);
       delete made;
     }
   }
-
-  T& get() {
-    return get([](T*) { return T(); });
-  }
-
-  // `make(parents)` gives this process's T (a prvalue), from the parent's
-  // copy when there is one (null in the process that made the object).
-  // It may read that copy only where no parent thread can have left it
-  // half-changed (after a `try_lock` of the copy's mutex succeeded).
-  template <class Make>
-  T& get(Make&& make) {
-    const std::uint64_t generation = forkGeneration();
-    Made* seen = current_.load(std::memory_order_acquire);
-    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
-    Made* made = new Made{generation, seen, make(seen != nullptr ? &seen->value : nullptr)};
-    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      if (seen != nullptr && seen->generation == generation) {
-        delete made;
-        return seen->value;
-      }
-      made->parents = seen;
-    }
-    return made->value;
-  }
-
- private:
-  struct Made {
-    std::uint64_t generation;
-    Made* parents;  // the parent's copy, never destroyed
-    T value;
-  };
-  // The parents' copies stay reachable once this process's goes.
-  static void keepParentsOf(Made* made) {
-    if (made->parents != nullptr) keepParents(made->parents);
-  }
-  std::atomic<Made*> current_{nullptr};
 };
 
 }  // namespace vantrel

@@ -314,7 +314,8 @@ struct OperationQueue::State {
 
   static void launch(std::vector<std::shared_ptr<Operation>> operations) {
     for (auto& operation : operations) {
-      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::of(typeid(*operation)));
+      const Operation& started = *operation;
+      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::of(typeid(started)));
       DispatchQueue::global()->async(StartOperation{std::move(code), std::move(operation)});
     }
   }
