@@ -33,6 +33,12 @@
 //   in the list. `append` adds its element even when its owner is gone.
 // - Copies share the observer objects; an element added through one copy is
 //   not in the other. Iterating is O(1) to start and O(1) per element.
+// - Plugins: an element, dead or alive, is destroyed (and its closures with
+//   it) only when the list drops it, at a later `createNew` or `append`, or
+//   with the last copy of the list; that runs the code of the plugin that
+//   made it. Close a plugin only once no list still holds an element it
+//   made: release the owners, then let the list drop them (or drop the
+//   collection) before the plugin's `dlclose`.
 // Not thread-safe: a sphere belongs to the thread of the value that holds it.
 #pragma once
 
