@@ -412,13 +412,23 @@ using Written = std::map<std::string, std::uint64_t, std::less<>>;
 
 constinit std::atomic<std::uint64_t> gLastChange{0};
 
+// Takes `lock`'s mutex unless `deadline` passes first. Polled, not a timed
+// mutex: ThreadSanitizer does not see the C library's clock-bound lock.
+bool lockWithin(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline) {
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // What this process's stores of one domain file share: one write or
 // re-read of the file at a time, and, for each key, the number of the
 // newest change of this process that reached the file. Stores write their
 // changes separately; a change older than one already written is not
 // written over it.
 struct DomainWrites {
-  std::timed_mutex mutex;  // waited for within a write's deadline
+  std::mutex mutex;  // waited for within a write's deadline (lockWithin)
   Written written;  // under `mutex`
 };
 
@@ -566,12 +576,8 @@ struct UserDefaultsInternals {
       }
       // Taken even with nothing pending: a write in progress on the queue
       // holds it, and the process must not end in the middle of that write.
-      std::unique_lock write(own.domain->mutex, std::try_to_lock);
-      while (!write.owns_lock() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        write.try_lock();
-      }
-      if (!write.owns_lock()) {
+      std::unique_lock write(own.domain->mutex, std::defer_lock);
+      if (!lockWithin(write, deadline)) {
         qlog.error(fmt::format("User defaults for \"{}\" not saved at exit: still busy writing", store->path_));
         continue;
       }
@@ -698,8 +704,8 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
     // Another write of the domain (a queued one) may be waiting for the
     // file lock itself: the whole call keeps its bound all the same, and
     // the changes stay pending.
-    std::unique_lock write(own.domain->mutex, deadline);
-    if (write.owns_lock()) {
+    std::unique_lock write(own.domain->mutex, std::defer_lock);
+    if (lockWithin(write, deadline)) {
       bool wrote = false;
       written = writePendingLocked(own, deadline, &wrote) && written;
       // A write has just read the file under the file lock: no second read.
