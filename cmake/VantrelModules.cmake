@@ -395,18 +395,10 @@ function(vantrel_finish_fuzzers)
   endforeach()
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp CONTENT
 "// Generated: the fuzz targets fuzz_replay runs, by name.
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
+#include \"${PROJECT_SOURCE_DIR}/fuzz/replay_targets.h\"
 
 ${declarations}
 namespace vantrel_fuzz_replay {
-struct Target {
-  std::string_view name;
-  int (*run)(const std::uint8_t*, std::size_t);
-};
-extern const Target kTargets[];
-extern const std::size_t kTargetCount;
 const Target kTargets[] = {
 ${entries}};
 const std::size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);

@@ -14,14 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel_fuzz_replay {
-struct Target {
-  std::string_view name;
-  int (*run)(const std::uint8_t*, std::size_t);
-};
-extern const Target kTargets[];
-extern const std::size_t kTargetCount;
-}  // namespace vantrel_fuzz_replay
+#include "replay_targets.h"
 
 int main(int argc, char** argv) {
   using vantrel_fuzz_replay::kTargetCount;
