@@ -77,19 +77,11 @@ function(vantrel_add_module name)
   # The builds that only test (sanitizers, fuzzing) compile a module's
   # files a few at a time in one unit; the libraries a program links are
   # compiled a file at a time.
-  # Xlib's headers define macros with everyday names (None, Bool, Status,
-  # Window): a file that includes them is compiled alone.
   if(VANTREL_UNITY_LIBS)
     set_target_properties(${target}_objects PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
     _vantrel_unity_warnings(${target}_objects)
-    foreach(src IN LISTS sources)
-      file(STRINGS "${src}" xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
-      if(xlib)
-        set_source_files_properties("${src}" TARGET_DIRECTORY ${target}_objects
-          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    _vantrel_unity_skip_xlib(${target}_objects "${sources}")
   endif()
   # What a header declares is exported (VANTREL_API, vantrel/api.h);
   # everything else stays inside. clang applies a namespace's visibility
@@ -124,6 +116,18 @@ endfunction()
 # includes for headers: a class of one file with a member of a type from
 # that file's anonymous namespace would be reported (-Wsubobject-linkage),
 # where compiled alone it is not.
+# Xlib's headers define macros with everyday names (None, Bool, Status,
+# Window): a file of a unity build that includes them is compiled alone.
+function(_vantrel_unity_skip_xlib target sources)
+  foreach(src IN LISTS sources)
+    file(STRINGS "${src}" xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(xlib)
+      set_source_files_properties("${src}" TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(_vantrel_unity_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -322,8 +326,9 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
   # code-generated once per batch rather than once per file.
   if(VANTREL_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_BATCH_SIZE})
+      UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_TEST_BATCH_SIZE})
     _vantrel_unity_warnings(${target})
+    _vantrel_unity_skip_xlib(${target} "${sources}")
   endif()
   # Every case is a process of its own (death tests a second one): a
   # position-dependent executable starts without relocating its data,
