@@ -44,13 +44,13 @@ test-asan:
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=address,undefined -DVANTREL_UNITY_LIBS=ON \
 	  -DVANTREL_SOURCE_CHECKS=OFF
 	cmake --build build/asan -j $(JOBS)
-	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	bash scripts/run-ctest.sh build/asan $(JOBS)
 
 test-tsan:
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON -DVANTREL_UNITY_LIBS=ON
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency
+	bash scripts/run-ctest.sh build/tsan $(JOBS) -L concurrency
 
 # -O2 with assertions (no NDEBUG, libstdc++'s checks on), no debug
 # information: warnings and undefined behaviour that only optimisation
@@ -63,7 +63,7 @@ test-opt:
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -D_GLIBCXX_ASSERTIONS" -DVANTREL_WERROR=ON \
 	  -DVANTREL_BUILD_TESTS=ON
 	cmake --build build/opt -j $(JOBS)
-	cd build/opt && ctest --output-on-failure -j $(JOBS)
+	bash scripts/run-ctest.sh build/opt $(JOBS)
 
 test-fuzz:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

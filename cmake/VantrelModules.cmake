@@ -339,9 +339,16 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
   endif()
   target_link_libraries(${target} PRIVATE vantrel_${module} vantrel_test_support ${libs})
   target_precompile_headers(${target} REUSE_FROM vantrel_test_support)
-  set(properties TIMEOUT 300)
-  if(label)
-    list(APPEND properties LABELS ${label})
+  # The C library locales the cases compile (tests/support/compiled_locale.h),
+  # once for the build.
+  set(properties TIMEOUT 300 ENVIRONMENT "VANTREL_TEST_LOCALES=${PROJECT_BINARY_DIR}/test-locales")
+  # A lock's name is in the label too, "concurrency-xvfb" with both (one
+  # label: discovered tests take no list): `make test` runs the cases holding
+  # the lock beside the others (scripts/run-ctest.sh); `-L concurrency` still
+  # finds every concurrency case.
+  string(JOIN "-" labels ${label} ${lock})
+  if(labels)
+    list(APPEND properties LABELS ${labels})
   endif()
   if(lock)
     list(APPEND properties RESOURCE_LOCK ${lock})

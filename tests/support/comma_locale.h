@@ -1,10 +1,10 @@
 // A locale whose decimal separator is a comma, built for the test run.
 //
-// Compiles de_DE.UTF-8 with localedef into a temporary folder, points LOCPATH
-// at it and switches the whole process to it (setlocale and std::locale's
-// global), so code that wrongly follows the locale writes "1,5". Never skips:
-// a machine without the locale sources fails the test with the reason.
-// Restores the previous locale when destroyed.
+// Compiles de_DE.UTF-8 with localedef (once per test build, see
+// compiled_locale.h), points LOCPATH at it and switches the whole process to
+// it (setlocale and std::locale's global), so code that wrongly follows the
+// locale writes "1,5". Never skips: a machine without the locale sources
+// fails the test with the reason. Restores the previous locale when destroyed.
 #pragma once
 
 #include <clocale>
@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compiled_locale.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -24,16 +26,11 @@ namespace vantrel::testing {
 class ScopedCommaDecimalLocale {
  public:
   ScopedCommaDecimalLocale() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vantrel-locale-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::create_directories(folder_);
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() +
-                                "' >/dev/null 2>&1";
-    // localedef answers 1 for warnings it has written the locale anyway.
-    const int status = std::system(command.c_str());
-    if (!std::filesystem::exists(folder_ / "de_DE.UTF-8" / "LC_NUMERIC")) {
-      ADD_FAILURE() << "localedef could not build de_DE.UTF-8 (status " << status
-                    << "); install the Debian package 'locales'";
+    const CompiledLocale compiled = compiledLocale("de_DE");
+    folder_ = compiled.folder;
+    ownsFolder_ = compiled.owned;
+    if (folder_.empty()) {
+      ADD_FAILURE() << compiled.whyNot;
       return;
     }
     const char* previousPath = std::getenv("LOCPATH");
@@ -62,7 +59,7 @@ class ScopedCommaDecimalLocale {
     }
     if (hadLocPath_) ::setenv("LOCPATH", previousLocPath_.c_str(), 1); else ::unsetenv("LOCPATH");
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    if (ownsFolder_) std::filesystem::remove_all(folder_, ignored);
   }
 
   ScopedCommaDecimalLocale(const ScopedCommaDecimalLocale&) = delete;
@@ -72,12 +69,8 @@ class ScopedCommaDecimalLocale {
   bool active() const { return active_; }
 
  private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
-
   std::filesystem::path folder_;
+  bool ownsFolder_ = false;
   std::string previous_ = "C";
   std::string previousLocPath_;
   bool hadLocPath_ = false;
