@@ -13,6 +13,7 @@
 #include <unicode/locid.h>
 
 #include "files_test_support.h"
+#include "tests/support/compiled_locale.h"
 #include "vantrel/core/date_text.h"
 
 namespace vantrel {
@@ -31,22 +32,19 @@ class ScopedTimeZone {
 };
 
 // The user's locale for a scope: ICU's default locale, and the C library's
-// (compiled with localedef into a temporary LOCPATH, as the comma-locale
-// helper does) so neither can leak into a stamp.
+// (compiled with localedef once per test build, as the comma-locale helper's
+// is) so neither can leak into a stamp.
 class ScopedUserLocale {
  public:
   explicit ScopedUserLocale(const std::string& name) : previousIcu_(icu::Locale::getDefault()) {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(name.c_str()), status);
     EXPECT_TRUE(U_SUCCESS(status)) << name;
-    folder_ = std::filesystem::temp_directory_path() / ("vantrel-date-locale-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
+    const testing::CompiledLocale compiled = testing::compiledLocale(name);
+    EXPECT_FALSE(compiled.folder.empty()) << compiled.whyNot;
+    if (compiled.owned) ownedFolder() = compiled.folder;
+    folder_ = compiled.folder;
     const std::string locale = name + ".UTF-8";
-    if (!std::filesystem::exists(folder_ / locale / "LC_TIME")) {
-      const std::string command =
-          "localedef -i " + name + " -f UTF-8 '" + (folder_ / locale).string() + "' >/dev/null 2>&1";
-      (void)std::system(command.c_str());
-    }
     const char* previousPath = std::getenv("LOCPATH");
     if (previousPath != nullptr) previousLocPath_ = previousPath;
     ::setenv("LOCPATH", folder_.c_str(), 1);
@@ -62,13 +60,18 @@ class ScopedUserLocale {
   ScopedUserLocale(const ScopedUserLocale&) = delete;
   ScopedUserLocale& operator=(const ScopedUserLocale&) = delete;
 
+  // The folder compiled for this process alone, when there was no shared one.
   static void removeFolders() {
     std::error_code ignored;
-    std::filesystem::remove_all(
-        std::filesystem::temp_directory_path() / ("vantrel-date-locale-" + std::to_string(::getpid())), ignored);
+    if (!ownedFolder().empty()) std::filesystem::remove_all(ownedFolder(), ignored);
   }
 
  private:
+  static std::filesystem::path& ownedFolder() {
+    static std::filesystem::path folder;
+    return folder;
+  }
+
   icu::Locale previousIcu_;
   std::filesystem::path folder_;
   std::optional<std::string> previousLocPath_;
