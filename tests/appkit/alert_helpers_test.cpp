@@ -10,7 +10,7 @@
 #include "vantrel/platform/kit/application.h"
 #include "vantrel/platform/kit/window.h"
 
-namespace vantrel {
+namespace vantrel::alert_helpers_test {
 namespace {
 
 using testing::buttonTitles;
@@ -146,4 +146,4 @@ TEST(AlertHelpers, NoMainWindowRunsModallyThroughTheHook) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::alert_helpers_test

@@ -9,7 +9,7 @@
 
 #include "vantrel/appkit/hit_test_less_views.h"
 
-namespace vantrel {
+namespace vantrel::control_helpers_test {
 namespace {
 
 TEST(SetupAsLabel, StaticSelectableAndChainable) {
@@ -95,4 +95,4 @@ TEST(ReloadDataForRowIndexes, OnlyTheGivenRowsInColumnZero) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::control_helpers_test

@@ -15,7 +15,7 @@
 #include "vantrel/platform/foundation/defaults/user_defaults.h"
 #include "vantrel/platform/kit/application.h"
 
-namespace vantrel {
+namespace vantrel::controller_helpers_test {
 namespace {
 
 class Outer : public ViewController {
@@ -272,4 +272,4 @@ TEST_F(WindowControllerHelpers, PerformCloseClosesTheTestWindow) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::controller_helpers_test

@@ -9,7 +9,7 @@
 #include "vantrel/appkit/dragging_helpers.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::dragging_helpers_test {
 namespace {
 
 class NamedSource : public DraggingSource {
@@ -162,4 +162,4 @@ TEST(DraggingImageComponent, KeyContentsAndFrameReadBack) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::dragging_helpers_test

@@ -8,7 +8,7 @@
 #include "vantrel/appkit/hairline_view.h"
 #include "vantrel/drawing/geometry_helpers.h"
 
-namespace vantrel {
+namespace vantrel::empty_state_hairline_test {
 namespace {
 
 template <class T>
@@ -84,4 +84,4 @@ TEST(VantrelHairlineView, ColourShowsItAndHeightIsItsIntrinsicSize) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::empty_state_hairline_test

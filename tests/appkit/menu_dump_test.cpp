@@ -12,7 +12,7 @@
 #include "vantrel/appkit/menu_helpers.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::menu_dump_test {
 namespace {
 
 using F = EventModifierFlags;
@@ -370,4 +370,4 @@ TEST(MenuCode, DepthZeroAndNegative) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::menu_dump_test

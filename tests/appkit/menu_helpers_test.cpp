@@ -12,7 +12,7 @@
 #include "vantrel/appkit/menu_item_generic.h"
 #include "vantrel/appkit/menu_item_with_user_info.h"
 
-namespace vantrel {
+namespace vantrel::menu_helpers_test {
 namespace {
 
 struct Object {};
@@ -286,4 +286,4 @@ TEST(MenuAddersDeathTest, SubmenuInsideItsOwnSubtree) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::menu_helpers_test

@@ -11,7 +11,7 @@
 #include "vantrel/appkit/modifier_key.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::menu_shortcuts_test {
 namespace {
 
 using K = VantrelModifierKey;
@@ -164,4 +164,4 @@ TEST(MenuShortcut, FullDump) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::menu_shortcuts_test

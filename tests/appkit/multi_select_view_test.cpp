@@ -28,7 +28,7 @@
 #include "vantrel/platform/kit/scroll_view.h"
 #include "vantrel/platform/kit/table_view.h"
 
-namespace vantrel {
+namespace vantrel::multi_select_view_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -624,4 +624,4 @@ TEST(MultiSelectView, NoFrameConstructor) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::multi_select_view_test

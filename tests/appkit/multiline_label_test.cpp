@@ -12,7 +12,7 @@
 #include "vantrel/platform/kit/paragraph_style.h"
 #include "vantrel/platform/kit/window.h"
 
-namespace vantrel {
+namespace vantrel::multiline_label_test {
 namespace {
 
 TEST(MultilineLabel, MeasuresAndCentresItsText) {
@@ -152,4 +152,4 @@ TEST(MultilineLabel, WithoutTextItsAreaBecomesTransparent) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::multiline_label_test

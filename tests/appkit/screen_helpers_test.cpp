@@ -9,7 +9,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/platform/kit/screen_provider.h"
 
-namespace vantrel {
+namespace vantrel::screen_helpers_test {
 namespace {
 
 class StandInProvider : public ScreenProvider {
@@ -102,4 +102,4 @@ TEST(ScreenHelpers, AFailedCapturePrintsOneLineAndAnswersNone) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::screen_helpers_test

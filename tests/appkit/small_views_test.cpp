@@ -9,7 +9,7 @@
 #include "vantrel/appkit/hit_test_less_views.h"
 #include "vantrel/platform/kit/button.h"
 
-namespace vantrel {
+namespace vantrel::small_views_test {
 namespace {
 
 TEST(HitTestLessViews, ClicksGoToTheViewBehind) {
@@ -103,4 +103,4 @@ TEST(NSCollectionViewFlowLayoutLeft, DefaultSpacingAndAnEmptyArea) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::small_views_test

@@ -7,7 +7,7 @@
 
 #include "vantrel/foundation/net/link_extraction.h"
 
-namespace vantrel {
+namespace vantrel::text_view_links_test {
 namespace {
 
 URL url(const char* text) { return *URL::fromString(text); }
@@ -100,4 +100,4 @@ TEST(SetNamedLinks, NamesJoinedBySeparatorsWithoutLinks) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::text_view_links_test

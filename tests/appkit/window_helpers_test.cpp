@@ -12,7 +12,7 @@
 #include "vantrel/platform/kit/screen.h"
 #include "vantrel/platform/kit/window_controller.h"
 
-namespace vantrel {
+namespace vantrel::window_helpers_test {
 namespace {
 
 // A view that may take the focus, as text fields and buttons do.
@@ -213,4 +213,4 @@ TEST(WindowHelpers, SprintWritesValuesSeparatorAndTerminator) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::window_helpers_test

@@ -10,7 +10,7 @@
 #include "vantrel/appkit/workspace_helpers.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::workspace_helpers_test {
 namespace {
 
 class StandInApplications : public RunningApplicationsSource {
@@ -152,4 +152,4 @@ TEST(VtOpenUrl, ARefusalPrintsOneRedLine) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::workspace_helpers_test

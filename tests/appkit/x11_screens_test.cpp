@@ -14,7 +14,7 @@
 #include "vantrel/platform/kit/proc_running_applications.h"
 #include "vantrel/platform/kit/screen_provider.h"
 
-namespace vantrel {
+namespace vantrel::x11_screens_test {
 namespace {
 
 TEST(X11Screens, OneScreenOfTheServersSizeAndACaptureOfItsRoot) {
@@ -118,5 +118,5 @@ TEST(X11Screens, TheFrontmostApplicationOwnsTheActiveWindow) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::x11_screens_test
 #endif
