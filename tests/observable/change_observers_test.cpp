@@ -11,7 +11,7 @@
 #include "vantrel/observable/kerray.h"
 #include "vantrel/observable/observable_set.h"
 
-namespace vantrel {
+namespace vantrel::change_observers_test {
 namespace {
 
 using testing::ids;
@@ -199,4 +199,4 @@ TEST(ChangeObservers, ObservableSetFollowsTheSameRules) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::change_observers_test

@@ -15,7 +15,7 @@
 #include "vantrel/observable/optionally_filtered_optionally_sorted_array_based_on_kerray.h"
 #include "vantrel/observable/optionally_filtered_set_based_on_observable_set.h"
 
-namespace vantrel {
+namespace vantrel::changes_inside_reports_test {
 namespace {
 
 using testing::row;
@@ -240,4 +240,4 @@ TEST(FilterOnlyScatteredInsertions, RandomBatchesReplayBothWays) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::changes_inside_reports_test

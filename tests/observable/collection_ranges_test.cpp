@@ -23,7 +23,7 @@
 #include "vantrel/observable/serray.h"
 #include "vantrel/observable/urray.h"
 
-namespace vantrel {
+namespace vantrel::collection_ranges_test {
 namespace {
 
 using testing::row;
@@ -146,11 +146,39 @@ struct SortedSetViewKind {
   const Collection& c() const { return *view; }
 };
 
+}  // namespace
+}  // namespace vantrel::collection_ranges_test
+
+// A typed suite's CTest names carry the full name of each type it runs, so
+// the kinds the suites run keep the names their cases are known by,
+// `vantrel::(anonymous namespace)::KerrayKind` and so on. Each is the kind of
+// the same name above and adds nothing; nothing else of this file lives there.
+namespace vantrel {
+namespace {
+
+struct KerrayKind : collection_ranges_test::KerrayKind {};
+struct SerrayKind : collection_ranges_test::SerrayKind {};
+struct UrrayKind : collection_ranges_test::UrrayKind {};
+struct SortedUrrayKind : collection_ranges_test::SortedUrrayKind {};
+struct SetViewKind : collection_ranges_test::SetViewKind {};
+struct UnfilteredSetViewKind : collection_ranges_test::UnfilteredSetViewKind {};
+struct KerraySetViewKind : collection_ranges_test::KerraySetViewKind {};
+template <bool Filtered, bool Sorted>
+struct KeyedViewKind : collection_ranges_test::KeyedViewKind<Filtered, Sorted> {};
+struct SortedSetViewKind : collection_ranges_test::SortedSetViewKind {};
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel::collection_ranges_test {
+namespace {
+
 template <class Kind>
 class CollectionRanges : public ::testing::Test {};
-using Kinds = ::testing::Types<KerrayKind, SerrayKind, UrrayKind, SortedUrrayKind, SetViewKind, UnfilteredSetViewKind,
-                               KerraySetViewKind, KeyedViewKind<false, false>, KeyedViewKind<true, false>,
-                               KeyedViewKind<false, true>, SortedSetViewKind>;
+using Kinds = ::testing::Types<vantrel::KerrayKind, vantrel::SerrayKind, vantrel::UrrayKind, vantrel::SortedUrrayKind,
+                               vantrel::SetViewKind, vantrel::UnfilteredSetViewKind, vantrel::KerraySetViewKind,
+                               vantrel::KeyedViewKind<false, false>, vantrel::KeyedViewKind<true, false>,
+                               vantrel::KeyedViewKind<false, true>, vantrel::SortedSetViewKind>;
 TYPED_TEST_SUITE(CollectionRanges, Kinds);
 
 TYPED_TEST(CollectionRanges, ModelTheRangeConcepts) {
@@ -332,4 +360,4 @@ TEST(CollectionIterators, UnchangedCollectionsIterateAgainAndCopiesIterateThemse
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::collection_ranges_test

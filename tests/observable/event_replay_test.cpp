@@ -24,7 +24,7 @@
 #include "vantrel/observable/observable_set.h"
 #include "vantrel/observable/optionally_filtered_optionally_sorted_array_based_on_kerray.h"
 
-namespace vantrel {
+namespace vantrel::event_replay_test {
 namespace {
 
 using testing::Row;
@@ -388,4 +388,4 @@ TEST(EventReplay, ObservableSetMirrorFollowsEveryOperation) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::event_replay_test

@@ -11,7 +11,7 @@
 #include "vantrel/observable/optionally_filtered_set_based_on_kerray.h"
 #include "vantrel/observable/optionally_filtered_set_based_on_observable_set.h"
 
-namespace vantrel {
+namespace vantrel::filtered_set_views_test {
 namespace {
 
 using testing::row;
@@ -287,4 +287,4 @@ TEST_F(KerraySetViewTest, RepeatedKeyInTheBaseStaysUntilItsLastElementGoes) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::filtered_set_views_test

@@ -9,7 +9,7 @@
 #include "tests/support/fixtures.h"
 #include "vantrel/observable/kerray.h"
 
-namespace vantrel {
+namespace vantrel::kerray_batch_test {
 namespace {
 
 using testing::ids;
@@ -194,4 +194,4 @@ TEST_F(KerrayBatchTest, InsertionPositionsOutsideTheLimitsStopBeforeAnyChange) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::kerray_batch_test

@@ -12,7 +12,7 @@
 #include "tests/observable/observable_test_support.h"
 #include "tests/support/fixtures.h"
 
-namespace vantrel {
+namespace vantrel::kerray_test {
 namespace {
 
 using testing::ids;
@@ -256,4 +256,4 @@ TEST_F(KerrayTest, PositionsOutsideTheLimitsStop) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::kerray_test

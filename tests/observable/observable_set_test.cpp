@@ -12,7 +12,7 @@
 #include "tests/support/fixtures.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::observable_set_test {
 namespace {
 
 using testing::Tag;
@@ -302,4 +302,4 @@ TEST_F(ObservableSetTest, TextElementsAreCanonicallyEquivalent) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::observable_set_test

@@ -11,7 +11,7 @@
 #include "tests/observable/observable_test_support.h"
 #include "tests/support/fixtures.h"
 
-namespace vantrel {
+namespace vantrel::serray_test {
 namespace {
 
 using testing::row;
@@ -186,4 +186,4 @@ TEST_F(SerrayTest, AThrowingComparatorLeavesTheArrayAsItWas) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::serray_test

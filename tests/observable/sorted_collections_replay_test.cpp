@@ -21,7 +21,7 @@
 #include "vantrel/observable/serray.h"
 #include "vantrel/observable/urray.h"
 
-namespace vantrel {
+namespace vantrel::sorted_collections_replay_test {
 namespace {
 
 using testing::Draw;
@@ -336,4 +336,4 @@ TEST(SortedCollectionsReplay, OptionallySortedUrrayMirrorsFollowEveryOperation) 
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorted_collections_replay_test

@@ -10,7 +10,7 @@
 
 #include "tests/observable/observable_test_support.h"
 
-namespace vantrel {
+namespace vantrel::sorted_set_view_test {
 namespace {
 
 using testing::scored;
@@ -273,4 +273,4 @@ TEST_F(SortedSetViewTest, IterationReadsTheCurrentContent) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorted_set_view_test

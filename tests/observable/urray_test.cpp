@@ -14,7 +14,7 @@
 #include "tests/support/fixtures.h"
 #include "vantrel/observable/optionally_sorted_urray.h"
 
-namespace vantrel {
+namespace vantrel::urray_test {
 namespace {
 
 using testing::row;
@@ -329,4 +329,4 @@ TEST_F(OptionallySortedUrrayTest, IteratorMadeBeforeAnAppendDoesNotSeeIt) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::urray_test

@@ -16,7 +16,7 @@
 #include "vantrel/observable/internal/pass_index.h"
 #include "vantrel/observable/optionally_filtered_optionally_sorted_array_based_on_kerray.h"
 
-namespace vantrel {
+namespace vantrel::view_indexes_test {
 namespace {
 
 using observable_internal::BlockedArray;
@@ -161,4 +161,4 @@ TEST(ViewIndexes, LargeViewsEqualTheRecomputation) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::view_indexes_test
