@@ -15,7 +15,7 @@
 #include "files_test_support.h"
 #include "vantrel/core/date_text.h"
 
-namespace vantrel {
+namespace vantrel::date_stamps_test {
 namespace {
 
 using testing::ScopedEnv;
@@ -285,4 +285,4 @@ TEST_F(DateStampsTest, BeginningOfDayDateIsMidnightOfToday) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::date_stamps_test
