@@ -15,7 +15,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/foundation/files/file_queries.h"
 
-namespace vantrel {
+namespace vantrel::application_folders_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +173,4 @@ TEST(VtFileUtils, DirectorySizeIsTheSumOfTheEntriesOwnSizes) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::application_folders_test

@@ -10,7 +10,7 @@
 #include "vantrel/core/core_values.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 
-namespace vantrel {
+namespace vantrel::bundle_information_test {
 namespace {
 
 using testing::TemporaryDirectory;
@@ -128,4 +128,4 @@ TEST(BundleInformation, CharacterNumbersAreSmallIntegers) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::bundle_information_test

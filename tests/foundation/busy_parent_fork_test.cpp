@@ -35,7 +35,7 @@
 #include "vantrel/platform/foundation/files/url.h"
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
-namespace vantrel {
+namespace vantrel::busy_parent_fork_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,4 +326,4 @@ TEST(BusyParentFork, ChildrenOfAParentAlsoUsingUserDefaultsEndWithTheirWorkWritt
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::busy_parent_fork_test

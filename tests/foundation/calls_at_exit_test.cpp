@@ -16,7 +16,7 @@
 #include "vantrel/json/json.h"
 #include "vantrel/platform/foundation/defaults/user_defaults.h"
 
-namespace vantrel {
+namespace vantrel::calls_at_exit_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,4 +83,4 @@ TEST(CallsAtExitTest, TheDefaultsExitHookWritesAfterTheThreadsJsonBufferIsGone) 
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::calls_at_exit_test

@@ -10,7 +10,7 @@
 #include "vantrel/foundation/localization/localization.h"
 #include "vantrel/foundation/time/timers_stopwatches.h"
 
-namespace vantrel {
+namespace vantrel::comma_locale_test {
 namespace {
 
 void expectCommaLocale(const testing::ScopedCommaDecimalLocale& locale) {
@@ -49,4 +49,4 @@ TEST(CommaDecimalLocale, FilledFormatsAreLocaleFree) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::comma_locale_test

@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace vantrel {
+namespace vantrel::command_line_main_loop_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -217,4 +217,4 @@ TEST(CommandLineMainLoopChild, StopBefore) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::command_line_main_loop_test

@@ -9,7 +9,7 @@
 #include "vantrel/foundation/resources/internal/decoders.h"
 #include "vantrel/platform/posix/read_file.h"
 
-namespace vantrel {
+namespace vantrel::compression_test {
 namespace {
 
 using testing::deflateRaw;
@@ -316,4 +316,4 @@ TEST(Compression, DefaultLimitIsTheSmallerOfOneGibAndAThousandTimes) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::compression_test

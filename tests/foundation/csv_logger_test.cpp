@@ -24,7 +24,7 @@
 #include "vantrel/foundation/logs/internal/log_date.h"
 #include "vantrel/foundation/logs/internal/log_file_writer.h"
 
-namespace vantrel {
+namespace vantrel::csv_logger_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -702,4 +702,4 @@ TEST(CsvLoggerTest, LinesQueuedAtExitAreWritten) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::csv_logger_test

@@ -12,7 +12,7 @@
 #include "vantrel/platform/foundation/formatters/number_formatter.h"
 #include "vantrel/platform/foundation/values/index_path.h"
 
-namespace vantrel {
+namespace vantrel::data_url_index_path_test {
 namespace {
 
 TEST(DataHelpersTest, RemoveTrailingHexFFBeforeNl) {
@@ -187,4 +187,4 @@ TEST(FormattersTest, NumbersFollowTheFormattersLocale) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::data_url_index_path_test

@@ -12,7 +12,7 @@
 #include "vantrel/platform/foundation/time/calendar.h"
 #include "vantrel/platform/foundation/time/date_formatter.h"
 
-namespace vantrel {
+namespace vantrel::date_formatters_test {
 namespace {
 
 using testing::isoDate;
@@ -275,4 +275,4 @@ TEST(DayStartListsTest, TheDebugFormPrintsEachDayAndTheLengthOfShortAndLongDays)
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::date_formatters_test

@@ -16,7 +16,7 @@
 #include "tests/support/compiled_locale.h"
 #include "vantrel/core/date_text.h"
 
-namespace vantrel {
+namespace vantrel::date_stamps_test {
 namespace {
 
 using testing::ScopedEnv;
@@ -288,4 +288,4 @@ TEST_F(DateStampsTest, BeginningOfDayDateIsMidnightOfToday) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::date_stamps_test

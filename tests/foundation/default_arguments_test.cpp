@@ -19,7 +19,7 @@
 #include "vantrel/foundation/process/shell_commands.h"
 #include "vantrel/foundation/time/timers_stopwatches.h"
 
-namespace vantrel {
+namespace vantrel::default_arguments_test {
 namespace {
 
 using testing::readFile;
@@ -80,4 +80,4 @@ TEST(DefaultArgumentsTest, OmittedArgumentsTakeTheirFixedValues) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::default_arguments_test

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace vantrel {
+namespace vantrel::defaults_helpers_test {
 namespace {
 
 using testing::TemporaryDirectory;
@@ -210,4 +210,4 @@ TEST(DefaultsSwitch, SwitchFromTheCommandLine) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::defaults_helpers_test

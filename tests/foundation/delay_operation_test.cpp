@@ -15,7 +15,7 @@
 #include "vantrel/foundation/operations/operation_queue_helpers.h"
 #include "vantrel/platform/dispatch/dispatch_semaphore.h"
 
-namespace vantrel {
+namespace vantrel::delay_operation_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -327,4 +327,4 @@ TEST(AsynchronousBlockOperationTest, OnlyTheCompletionEndsItAndOnlyItsFirstCall)
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::delay_operation_test

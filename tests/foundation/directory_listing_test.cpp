@@ -16,7 +16,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/foundation/files/file_queries.h"
 
-namespace vantrel {
+namespace vantrel::directory_listing_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,4 +248,4 @@ TEST_F(WalkTree, SkippingAFolderSkipsOnlyItsDescendants) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::directory_listing_test

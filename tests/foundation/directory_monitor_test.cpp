@@ -12,7 +12,7 @@
 #include "tests/support/fixtures.h"
 #include "directory_monitor_test_support.h"
 
-namespace vantrel {
+namespace vantrel::directory_monitor_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -236,4 +236,4 @@ TEST(DirectoryMonitorTest, AMonitorTheHostDroppedKeepsTellingUntilStopped) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::directory_monitor_test

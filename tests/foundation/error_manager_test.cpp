@@ -10,7 +10,7 @@
 #include "vantrel/foundation/logs/error_manager.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 
-namespace vantrel {
+namespace vantrel::error_manager_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ TEST(ErrorManagerTest, InfoAndWarnPrintThePrefixAndLogTheBareMessage) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::error_manager_test

@@ -10,7 +10,7 @@
 #include "vantrel/foundation/logs/event_logger.h"
 #include "vantrel/foundation/logs/internal/event_line.h"
 
-namespace vantrel {
+namespace vantrel::event_logger_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -352,4 +352,4 @@ TEST(EventLoggerTest, ChildLogsAndExitsWithEveryLineWritten) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::event_logger_test

@@ -10,7 +10,7 @@
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 #include "vantrel/platform/foundation/files/url.h"
 
-namespace vantrel {
+namespace vantrel::files_folders_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST(FilesFolders, FileUrls) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::files_folders_test

@@ -7,7 +7,7 @@
 #include "vantrel/foundation/files/file_queries.h"
 #include "vantrel/foundation/files/free_file_names.h"
 
-namespace vantrel {
+namespace vantrel::files_free_names_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST(FilesFreeNames, NamesOutsideTheFolderHaveNoAnswer) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::files_free_names_test

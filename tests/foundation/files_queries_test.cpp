@@ -8,7 +8,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/foundation/files/file_queries.h"
 
-namespace vantrel {
+namespace vantrel::files_queries_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,4 +87,4 @@ TEST(FilesQueries, SizesAndDates) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::files_queries_test

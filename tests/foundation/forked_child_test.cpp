@@ -30,7 +30,7 @@
 #include "vantrel/platform/posix/lock_file.h"
 #include "vantrel/platform/posix/unique_fd.h"
 
-namespace vantrel {
+namespace vantrel::forked_child_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -309,4 +309,4 @@ TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::forked_child_test

@@ -11,7 +11,7 @@
 #include "tests/support/range_conformance.h"
 #include "vantrel/platform/foundation/values/index_set.h"
 
-namespace vantrel {
+namespace vantrel::index_set_range_test {
 namespace {
 
 static_assert(std::bidirectional_iterator<IndexSet::const_iterator>);
@@ -142,4 +142,4 @@ TEST(IndexSetHash, EqualSetsHashAlikeAndDifferentOnesApart) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_set_range_test

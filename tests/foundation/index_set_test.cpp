@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-namespace vantrel {
+namespace vantrel::index_set_test {
 namespace {
 
 TEST(IndexSet, FromAndToIntIndexes) {
@@ -67,4 +67,4 @@ TEST(IndexSetDeathTest, IndexesItCannotHoldStop) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_set_test

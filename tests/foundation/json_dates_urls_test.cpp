@@ -5,7 +5,7 @@
 #include "tests/foundation/files_test_support.h"
 #include "vantrel/foundation/json/json_dates_urls.h"
 
-namespace vantrel {
+namespace vantrel::json_dates_urls_test {
 namespace {
 
 Date atMillis(std::int64_t millis) { return Date(std::chrono::milliseconds(millis)); }
@@ -112,4 +112,4 @@ TEST(JsonDatesUrls, Urls) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::json_dates_urls_test

@@ -7,7 +7,7 @@
 #include "tests/foundation/files_test_support.h"
 #include "tests/support/fixtures.h"
 
-namespace vantrel {
+namespace vantrel::json_resources_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST(JsonResources, FixtureStreamsAsJzip) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::json_resources_test

@@ -13,7 +13,7 @@
 #include "vantrel/foundation/files/line_readers.h"
 #include "vantrel/platform/posix/write_all.h"
 
-namespace vantrel {
+namespace vantrel::line_readers_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -283,4 +283,4 @@ TEST(LineReadersTest, NonBlockingPipeIsWaitedOn) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::line_readers_test

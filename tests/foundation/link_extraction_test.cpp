@@ -2,7 +2,7 @@
 
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::link_extraction_test {
 namespace {
 
 std::vector<std::string> texts(const std::optional<std::vector<URL>>& urls) {
@@ -79,4 +79,4 @@ TEST(LinkExtraction, Detector) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::link_extraction_test

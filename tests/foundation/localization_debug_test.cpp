@@ -7,7 +7,7 @@
 #include "vantrel/foundation/localization/localization.h"
 #include "vantrel/platform/foundation/bundles/strings_file.h"
 
-namespace vantrel {
+namespace vantrel::localization_debug_test {
 namespace {
 
 namespace VL = VantrelLocalization;
@@ -164,4 +164,4 @@ TEST(LocalizationDebugTest, PrintInfoWithoutAMainBundleSaysNil) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::localization_debug_test

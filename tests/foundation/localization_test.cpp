@@ -6,7 +6,7 @@
 #include "vantrel/foundation/localization/localization_debug.h"
 #include "vantrel/platform/foundation/notifications/notification_center.h"
 
-namespace vantrel {
+namespace vantrel::localization_test {
 namespace {
 
 namespace VL = VantrelLocalization;
@@ -259,4 +259,4 @@ TEST(LocalizationFormatTest, SpecifiersAgainstTheirArguments) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::localization_test

@@ -26,7 +26,7 @@
 #include "vantrel/foundation/logs/internal/log_file_writer.h"
 #include "vantrel/platform/posix/unique_fd.h"
 
-namespace vantrel {
+namespace vantrel::log_file_writer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -426,4 +426,4 @@ TEST(LogFileWriterTest, NamedLogsStayInTheirFolder) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::log_file_writer_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vantrel {
+namespace vantrel::notification_center_test {
 namespace {
 
 TEST(NotificationCenterTest, DeliversMatchingNamesSynchronouslyInOrder) {
@@ -107,4 +107,4 @@ TEST(NotificationCenterTest, AHandlerRemovedDuringItsCallIsDestroyedAsItReturns)
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::notification_center_test

@@ -12,7 +12,7 @@
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 #include "vantrel/platform/dispatch/run_loop.h"
 
-namespace vantrel {
+namespace vantrel::operation_block_test {
 namespace {
 
 using Errors = VtOperation::Errors;
@@ -135,4 +135,4 @@ TEST(OperationBlockTest, CompletionBlocksChainInOrderAndRunOnceAfterFinishing) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::operation_block_test

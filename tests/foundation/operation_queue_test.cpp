@@ -9,7 +9,7 @@
 #include "vantrel/foundation/operations/block_operation.h"
 #include "vantrel/platform/dispatch/dispatch_semaphore.h"
 
-namespace vantrel {
+namespace vantrel::operation_queue_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -157,4 +157,4 @@ TEST(OperationQueueDeathTest, AnOperationGoesIntoOneQueueOnce) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::operation_queue_test

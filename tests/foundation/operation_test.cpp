@@ -6,7 +6,7 @@
 
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::operation_test {
 namespace {
 
 using State = VtOperation::State;
@@ -226,4 +226,4 @@ TEST(OperationTest, ACompletionBlockRunsOnceWhenFinished) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::operation_test

@@ -7,7 +7,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/foundation/values/optional_helpers.h"
 
-namespace vantrel {
+namespace vantrel::optional_helpers_test {
 namespace {
 
 TEST(OptionalHelpersTest, ExactTexts) {
@@ -98,4 +98,4 @@ TEST(OptionalHelpersDeathTest, ForcedStops) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::optional_helpers_test

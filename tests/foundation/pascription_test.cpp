@@ -8,7 +8,7 @@
 #include "vantrel/platform/foundation/bundles/bundle.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 
-namespace vantrel {
+namespace vantrel::pascription_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -216,4 +216,4 @@ TEST(Pascription, NothingLeadsOutsideTheBase) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::pascription_test

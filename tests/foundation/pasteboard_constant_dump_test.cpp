@@ -9,7 +9,7 @@
 #include "vantrel/platform/foundation/pasteboard/pasteboard.h"
 #include "vantrel/platform/foundation/process/operating_system_version.h"
 
-namespace vantrel {
+namespace vantrel::pasteboard_constant_dump_test {
 namespace {
 
 using foundation_internal::ScopedOperatingSystemVersion;
@@ -152,4 +152,4 @@ TEST(PasteboardConstantDumpTest, OldNamesShareTheIdentifiersOfTheirReplacements)
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::pasteboard_constant_dump_test

@@ -1,6 +1,7 @@
 #include "vantrel/foundation/pasteboard/pasteboard_debug_info.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/platform/foundation/process/operating_system_version.h"
 
-namespace vantrel {
+namespace vantrel::pasteboard_debug_info_test {
 namespace {
 
 using foundation_internal::ScopedOperatingSystemVersion;
@@ -23,6 +24,14 @@ std::string clipboards(std::string_view ending) {
 const std::string kOpen = clipboards("\\/");
 const std::string kClose = clipboards("/\\");
 const std::string kTypeRule(61, '=');
+
+// The dump shows bytes as the pasteboard renders them ("<48656c6c 6f>"), not
+// as Data's standard description ("{length = 5, bytes = 0x...}"): this keeps
+// the file's calls on the pasteboard's form wherever data_helpers.h is in
+// sight too.
+std::string dataDescription(const Data& data) {
+  return vantrel::dataDescription(std::span<const std::uint8_t>(data));
+}
 
 std::vector<std::string> linesOf(const std::string& out) {
   std::vector<std::string> lines;
@@ -238,4 +247,4 @@ TEST(PasteboardInspectorTest, EscapingLeavesPrintableTextAlone) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::pasteboard_debug_info_test

@@ -7,6 +7,7 @@
 
 #include "tests/support/plugin_unload.h"
 
+namespace plugin_operation_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -22,3 +23,4 @@ TEST(PluginOperationTest, AFinishedOperationKeepsItsBlocksCodeUntilDestroyedThen
 #endif
 
 }  // namespace
+}  // namespace plugin_operation_test

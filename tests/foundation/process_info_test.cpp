@@ -7,7 +7,7 @@
 
 #include "files_test_support.h"
 
-namespace vantrel {
+namespace vantrel::process_info_test {
 namespace {
 
 using testing::ScopedEnv;
@@ -83,4 +83,4 @@ TEST(ProcessInfoDeathTest, DeviceNameStopsWhenOnlyTheHostHomeIsSet) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::process_info_test

@@ -11,7 +11,7 @@
 #include "tests/support/fixtures.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::shell_commands_test {
 namespace {
 
 TEST(Shell, RunsTheProgramAndReturnsItsOutputAndStatus) {
@@ -80,4 +80,4 @@ TEST(Bash, TheNameIsNeverReadAsShellText) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::shell_commands_test

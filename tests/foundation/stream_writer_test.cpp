@@ -12,7 +12,7 @@
 #include "vantrel/foundation/files/stream_writer.h"
 #include "vantrel/platform/foundation/files/file_manager.h"
 
-namespace vantrel {
+namespace vantrel::stream_writer_test {
 namespace {
 
 using testing::readWholeFile;
@@ -227,4 +227,4 @@ TEST(StreamWriterTest, InterruptedAndShortWritesStillDeliverEveryByte) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::stream_writer_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/fixtures.h"
 
-namespace vantrel {
+namespace vantrel::strings_file_test {
 namespace {
 
 using Table = std::unordered_map<std::string, std::string>;
@@ -112,4 +112,4 @@ TEST(StringsFileTest, QuotedTextReadsBackAsItself) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::strings_file_test

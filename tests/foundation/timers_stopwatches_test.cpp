@@ -9,7 +9,7 @@
 
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::timers_stopwatches_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -188,4 +188,4 @@ TEST(ScheduledTimersDeathTest, ANaNDelayStops) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::timers_stopwatches_test

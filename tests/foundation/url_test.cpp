@@ -16,6 +16,9 @@ namespace vantrel {
 
 void PrintTo(const URL& url, std::ostream* out) { *out << url.absoluteString(); }
 
+}  // namespace vantrel
+
+namespace vantrel::url_test {
 namespace {
 
 URL web(std::string_view text) {
@@ -254,4 +257,4 @@ TEST(Url, NamedLink) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::url_test

@@ -8,7 +8,7 @@
 #include "vantrel/platform/foundation/defaults/user_defaults.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::user_defaults_file_format_test {
 namespace {
 
 using testing::readWholeFile;
@@ -62,4 +62,4 @@ TEST(UserDefaultsFileFormatTest, ValuesTooDeepToReadBackAreRefused) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::user_defaults_file_format_test

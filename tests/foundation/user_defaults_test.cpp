@@ -25,7 +25,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/platform/posix/unique_fd.h"
 
-namespace vantrel {
+namespace vantrel::user_defaults_test {
 namespace {
 
 using testing::readWholeFile;
@@ -482,4 +482,4 @@ TEST(UserDefaultsTest, DomainsBecomeSafeFileNames) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::user_defaults_test
