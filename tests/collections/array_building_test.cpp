@@ -10,7 +10,7 @@
 
 #include "vantrel/collections/array_building.h"
 
-namespace vantrel {
+namespace vantrel::array_building_test {
 namespace {
 
 using Ints = std::vector<int>;
@@ -143,4 +143,4 @@ TEST(HexTexts, TwoLowerCaseDigitsPerByteWithOptionalGroups) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::array_building_test

@@ -7,7 +7,7 @@
 
 #include "vantrel/collections/array_moves.h"
 
-namespace vantrel {
+namespace vantrel::array_moves_test {
 namespace {
 
 using Chars = std::vector<char>;
@@ -289,4 +289,4 @@ TEST(RemoveAtIndexes, LargeRemovalMatchesElementByElementErase) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::array_moves_test

@@ -7,7 +7,7 @@
 #include "vantrel/collections/array_random.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::array_random_test {
 namespace {
 
 using Bounds = std::vector<std::uint32_t>;
@@ -106,4 +106,4 @@ TEST(RandomizedArray, CopiesAndLeavesShortArraysAlone) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::array_random_test

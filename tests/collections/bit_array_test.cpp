@@ -6,7 +6,7 @@
 
 #include "vantrel/collections/bit_array.h"
 
-namespace vantrel {
+namespace vantrel::bit_array_test {
 namespace {
 
 std::int64_t designHash(const std::vector<bool>& model) {
@@ -166,4 +166,4 @@ TEST(BitArrayDeathTest, IndexesAndCountsAreChecked) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::bit_array_test

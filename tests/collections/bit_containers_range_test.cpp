@@ -13,6 +13,9 @@
 #include "vantrel/collections/bit_array.h"
 #include "vantrel/collections/bit_set.h"
 
+// The two cases of the typed suite live directly in vantrel's unnamed
+// namespace, outside this file's own: the names of its tests spell the
+// cases' qualified names.
 namespace vantrel {
 namespace {
 
@@ -86,6 +89,12 @@ struct BitSetCase {
     return {std::move(set), std::move(model)};
   }
 };
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel::bit_containers_range_test {
+namespace {
 
 template <class Case>
 class BitContainerRange : public ::testing::Test {};
@@ -235,4 +244,4 @@ TEST(BitArrayHash, ManyRandomArraysSpreadOverTheBuckets) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::bit_containers_range_test

@@ -8,7 +8,7 @@
 
 #include "vantrel/collections/bit_set.h"
 
-namespace vantrel {
+namespace vantrel::bit_set_test {
 namespace {
 
 using Words = std::vector<std::uint64_t>;
@@ -223,4 +223,4 @@ TEST(BitSetDeathTest, SizesAndIndexesAreChecked) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::bit_set_test

@@ -6,7 +6,7 @@
 
 #include "vantrel/collections/custom_order_sort.h"
 
-namespace vantrel {
+namespace vantrel::custom_order_sort_test {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -82,4 +82,4 @@ TEST(CustomOrderSortDeathTest, TextListedTwiceStops) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::custom_order_sort_test

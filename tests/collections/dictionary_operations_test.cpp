@@ -14,7 +14,7 @@
 #include "vantrel/collections/dictionary_operations.h"
 #include "vantrel/core/console.h"
 
-namespace vantrel {
+namespace vantrel::dictionary_operations_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -144,4 +144,4 @@ TEST(DictionaryOperations, PrintsByteForByte) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::dictionary_operations_test

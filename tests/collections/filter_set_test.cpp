@@ -14,7 +14,7 @@
 #include "vantrel/core/describe.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::filter_set_test {
 namespace {
 
 // Equal (and hashed) by `id` only, while the predicates read `tag`: the
@@ -27,14 +27,14 @@ struct Item {
 };
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::filter_set_test
 
 template <>
-struct std::hash<vantrel::Item> {
-  std::size_t operator()(const vantrel::Item& item) const { return std::hash<int>{}(item.id); }
+struct std::hash<vantrel::filter_set_test::Item> {
+  std::size_t operator()(const vantrel::filter_set_test::Item& item) const { return std::hash<int>{}(item.id); }
 };
 
-namespace vantrel {
+namespace vantrel::filter_set_test {
 namespace {
 
 using Set = FilterSet<Item>;
@@ -474,4 +474,4 @@ TEST(FilterSet, ThrowingPredicateChangesNothing) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::filter_set_test

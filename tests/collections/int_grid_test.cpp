@@ -7,7 +7,7 @@
 #include "vantrel/collections/int_grid.h"
 #include "vantrel/core/describe.h"
 
-namespace vantrel {
+namespace vantrel::int_grid_test {
 namespace {
 
 using Cells = std::vector<std::pair<std::int64_t, std::int64_t>>;
@@ -95,4 +95,4 @@ TEST(IntRect, InvertedAndSingleCellRectangles) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::int_grid_test

@@ -9,7 +9,7 @@
 
 #include "vantrel/collections/name_generator.h"
 
-namespace vantrel {
+namespace vantrel::name_generator_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -168,4 +168,4 @@ TEST(NameGenerator, TheLongestBuildableLengthIsTheLast) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::name_generator_test

@@ -10,7 +10,7 @@
 #include "vantrel/collections/numeric.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::numeric_test {
 namespace {
 
 using Bounds = std::vector<std::uint32_t>;
@@ -445,4 +445,4 @@ TEST(DecimalRounding, KeepsValuesThatCannotBeScaled) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::numeric_test

@@ -9,7 +9,7 @@
 #include "vantrel/collections/image_rotation.h"
 #include "vantrel/collections/pixel.h"
 
-namespace vantrel {
+namespace vantrel::pixel_test {
 namespace {
 
 std::vector<std::uint8_t> bytesOf(const std::vector<Pixel>& pixels) {
@@ -52,4 +52,4 @@ TEST(ImageRotation, ListsTheEightOrientationsInOrder) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::pixel_test

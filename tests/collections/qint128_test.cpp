@@ -10,7 +10,7 @@
 #include "vantrel/collections/qint128.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::qint128_test {
 namespace {
 
 const QInt128 example{.low = 0xFEDCBA9876543210ULL, .high = 0xA123456789ABCDEFULL};
@@ -124,4 +124,4 @@ TEST(QInt128DeathTest, ForcedReadersStopWithTheirMessages) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::qint128_test

@@ -20,7 +20,7 @@
 #include "vantrel/core/random.h"
 #include "vantrel/platform/posix/write_all.h"
 
-namespace vantrel {
+namespace vantrel::random_generators_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -347,4 +347,4 @@ TEST(RandomGeneratorsDeathTest, ANegativeSizeStops) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::random_generators_test

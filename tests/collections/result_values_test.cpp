@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vantrel {
+namespace vantrel::result_values_test {
 namespace {
 
 using IntResult = Pesult<int, AnyVtError>;
@@ -127,4 +127,4 @@ TEST(PesultDeathTest, WrongCaseAndNegativeLength) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::result_values_test

@@ -7,7 +7,7 @@
 #include "single_pass_range.h"
 #include "vantrel/collections/sequence_comparator.h"
 
-namespace vantrel {
+namespace vantrel::sequence_comparator_test {
 namespace {
 
 using Ints = std::vector<int>;
@@ -68,4 +68,4 @@ TEST(SequenceComparator, ReadsSinglePassSequencesAndComparesTextCanonically) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sequence_comparator_test

@@ -14,7 +14,7 @@
 #include "vantrel/core/describe.h"
 #include "vantrel/core/number_text.h"
 
-namespace vantrel {
+namespace vantrel::sequence_rendering_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -120,4 +120,4 @@ TEST(SequenceRendering, ListFormEscapesLikeDebugDescribe) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sequence_rendering_test

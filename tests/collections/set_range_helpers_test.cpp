@@ -13,7 +13,7 @@
 #include "vantrel/core/describe.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::set_range_helpers_test {
 namespace {
 
 using IntRange = Range<std::int64_t>;
@@ -167,4 +167,4 @@ TEST(SetHelpers, AtLeastOne) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::set_range_helpers_test

@@ -12,7 +12,7 @@
 #include "vantrel/collections/shuffling.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::shuffling_test {
 namespace {
 
 using Bounds = std::vector<std::uint32_t>;
@@ -149,4 +149,4 @@ TEST(ConstantSequence, RepeatsItsElement) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::shuffling_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vantrel {
+namespace vantrel::small_core_values_test {
 namespace {
 
 TEST(IterationPosition, Descriptions) {
@@ -111,12 +111,26 @@ TEST(SmallCoreValues, Actions) {
   EXPECT_TRUE(section->namedActions().empty());
 }
 
+}  // namespace
+}  // namespace vantrel::small_core_values_test
+
+// Directly in vantrel's unnamed namespace, outside this file's own: the test
+// below reads its qualified name.
+namespace vantrel {
+namespace {
+
 struct Shape {
   enum Case { square, circle };
   Case value;
   std::string rawValue() const { return value == square ? "sq" : "ci"; }
   std::string description() const { return value == square ? "square" : "circle"; }
 };
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel::small_core_values_test {
+namespace {
 
 TEST(SmallCoreValues, RawDescribingIsTheCaseNotTheRawValue) {
   const Shape shape{Shape::square};
@@ -125,4 +139,4 @@ TEST(SmallCoreValues, RawDescribingIsTheCaseNotTheRawValue) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::small_core_values_test

@@ -8,7 +8,7 @@
 #include "vantrel/collections/sorted_array.h"
 #include "vantrel/core/sort.h"
 
-namespace vantrel {
+namespace vantrel::sorted_array_test {
 namespace {
 
 const auto kLess = [](const int& a, const int& b) { return a < b; };
@@ -212,4 +212,4 @@ TEST(CanElementDeathTest, IndexThatReadsOutsideStops) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorted_array_test

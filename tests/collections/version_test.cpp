@@ -11,7 +11,7 @@
 #include "vantrel/collections/version.h"
 #include "vantrel/core/sort.h"
 
-namespace vantrel {
+namespace vantrel::version_test {
 namespace {
 
 constexpr std::int64_t M = std::numeric_limits<std::int64_t>::max();
@@ -187,4 +187,4 @@ TEST(VersionSteps, PredecessorOfZeroIsZero) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::version_test

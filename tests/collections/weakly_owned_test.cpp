@@ -8,7 +8,7 @@
 
 #include "vantrel/collections/weakly_owned.h"
 
-namespace vantrel {
+namespace vantrel::weakly_owned_test {
 namespace {
 
 struct Owner {
@@ -149,4 +149,4 @@ TEST(WeaklyOwnedObjectsSphere, WorksWithRangeAlgorithms) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::weakly_owned_test
