@@ -42,13 +42,14 @@ test:
 test-asan:
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=address,undefined -DVANTREL_UNITY_LIBS=ON \
-	  -DVANTREL_SOURCE_CHECKS=OFF
+	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0 -DVANTREL_SOURCE_CHECKS=OFF
 	cmake --build build/asan -j $(JOBS)
 	bash scripts/run-ctest.sh build/asan $(JOBS)
 
 test-tsan:
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
-	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON -DVANTREL_UNITY_LIBS=ON
+	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON -DVANTREL_UNITY_LIBS=ON \
+	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0
 	cmake --build build/tsan -j $(JOBS)
 	bash scripts/run-ctest.sh build/tsan $(JOBS) -L concurrency
 
@@ -61,7 +62,7 @@ test-tsan:
 test-opt:
 	cmake -S . -B build/opt $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -D_GLIBCXX_ASSERTIONS" -DVANTREL_WERROR=ON \
-	  -DVANTREL_BUILD_TESTS=ON
+	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_UNITY_TEST_BATCH_SIZE=0
 	cmake --build build/opt -j $(JOBS)
 	bash scripts/run-ctest.sh build/opt $(JOBS)
 
