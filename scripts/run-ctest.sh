@@ -14,6 +14,10 @@ dir=$1
 jobs=$2
 shift 2
 cd "$dir" || exit 1
+# The cases of each test program are listed when CTest first loads them
+# (gtest_discover_tests): once, here, before two runs would write one list
+# at the same time.
+ctest -N "$@" >/dev/null || exit 1
 x_log=$(mktemp)
 trap 'rm -f "$x_log"' EXIT
 ctest --output-on-failure -j 1 -L xvfb "$@" >"$x_log" 2>&1 &

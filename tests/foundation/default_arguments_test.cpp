@@ -1,7 +1,9 @@
 // Operations called with their optional arguments left out behave as with
 // the fixed default values.
 #include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ TEST(DefaultArgumentsTest, OmittedArgumentsTakeTheirFixedValues) {
 
   // No group size: the plain hexadecimal string.
   const Data bytes{0x48, 0x65, 0x6c};
-  EXPECT_EQ(hexDescription(bytes), hexString(bytes));
+  EXPECT_EQ(hexDescription(std::span<const std::uint8_t>(bytes)), hexString(bytes));
 
   TemporaryDirectory tmp;
   // A dated line.

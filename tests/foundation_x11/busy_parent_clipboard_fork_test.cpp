@@ -33,7 +33,7 @@
 #include "vantrel/platform/desktop/system_pasteboard.h"
 #include "vantrel/platform/foundation/files/url.h"
 
-namespace vantrel {
+namespace vantrel::busy_parent_clipboard_fork_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ TEST(BusyParentClipboardFork, ChildrenOfAParentThatCopiesEndWithTheirCopyOrSaySo
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::busy_parent_clipboard_fork_test

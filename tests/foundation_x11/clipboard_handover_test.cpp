@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace vantrel {
+namespace vantrel::clipboard_handover_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -121,4 +121,4 @@ TEST(ClipboardHandOver, AtExitTheClipboardManagerKeepsWhatWasCopied) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::clipboard_handover_test

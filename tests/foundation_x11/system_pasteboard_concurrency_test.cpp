@@ -11,7 +11,7 @@
 #include "tests/support/xvfb_server.h"
 #include "clipboard_owner.h"  // last: the X headers define None, Bool, Status...
 
-namespace vantrel {
+namespace vantrel::system_pasteboard_concurrency_test {
 namespace {
 
 // Threads reading one pasteboard at once each get the owner's whole data:
@@ -90,4 +90,4 @@ TEST(SystemPasteboardConcurrency, WhileAWriteWaitsForAStoppedServerOtherCallsKee
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::system_pasteboard_concurrency_test

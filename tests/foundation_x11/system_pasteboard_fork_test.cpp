@@ -30,7 +30,7 @@
 #include "tests/support/xvfb_server.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
-namespace vantrel {
+namespace vantrel::system_pasteboard_fork_test {
 namespace {
 
 using testing::findXclip;
@@ -378,4 +378,4 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileParentThreadsCopyCopyAtOnce) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::system_pasteboard_fork_test

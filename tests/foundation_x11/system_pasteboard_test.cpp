@@ -14,7 +14,7 @@
 #include "vantrel/foundation/pasteboard/pasteboard_debug_info.h"
 #include "clipboard_owner.h"  // last: the X headers define None, Bool, Status...
 
-namespace vantrel {
+namespace vantrel::system_pasteboard_test {
 namespace {
 
 using testing::ClipboardOwner;
@@ -232,4 +232,4 @@ TEST_F(SystemPasteboardTest, TheOwnerLeavingLeavesTheClipboardEmpty) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::system_pasteboard_test

@@ -16,7 +16,7 @@
 #include "vantrel/platform/desktop/internal/selection_server.h"
 #include "clipboard_manager.h"  // last: the X headers define None, Bool, Status...
 
-namespace vantrel {
+namespace vantrel::system_pasteboard_writes_concurrency_test {
 namespace {
 
 // Threads writing the general pasteboard while others read the desktop's
@@ -128,4 +128,4 @@ TEST(SystemPasteboardWritesConcurrency, HandOversWhileOtherThreadsTakeTheClipboa
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::system_pasteboard_writes_concurrency_test
