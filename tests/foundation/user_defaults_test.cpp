@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -321,6 +323,66 @@ TEST(UserDefaultsTest, ALockHeldElsewhereFailsTheWriteWithinTheBoundAndALaterOne
   EXPECT_TRUE(defaults->synchronize());
   EXPECT_EQ(readWholeFile(defaults->filePath()),
             "{\"a\":{\"type\":\"integer\",\"value\":1},\"c\":{\"type\":\"bool\",\"value\":true}}\n");
+}
+
+// Another holder of the lock file past the bound, and three stores of the
+// domain with changes, whose queued writes wait for it in turn (each
+// holding the domain's write lock meanwhile): `create`, `standard()` and
+// `synchronize()`, made at once so that the test waits one bound, each
+// give up within the bound (one limit for the whole call, the wait for the
+// write lock included). Once the lock is let go of, every change reaches
+// the file.
+TEST(UserDefaultsTest, ABusyDomainIsWaitedForOnlyWithinTheBoundOfEachCall) {
+  TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  const std::string domain = UserDefaults::standard()->domain();
+  UserDefaults::resetStandardUserDefaults();  // made again by the call below
+  const std::string path = (temp.path() / (domain + ".json")).string();
+  posix::UniqueFd holder = holdLock(path);
+  ConsoleCapture capture;
+  // Made first: a store made later waits for the others' changes.
+  const std::vector<std::shared_ptr<UserDefaults>> stores = {
+      UserDefaults::create(domain), UserDefaults::create(domain), UserDefaults::create(domain)};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(stores[static_cast<std::size_t>(i)]->set("store" + std::to_string(i), i));
+  std::shared_ptr<UserDefaults> made;
+  std::shared_ptr<UserDefaults> standard;
+  bool synchronized = true;
+  struct Call {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Call calls[] = {
+      {"create", [&] { made = UserDefaults::create(domain); }},
+      {"standard()", [&] { standard = UserDefaults::standard(); }},
+      {"synchronize()", [&] { synchronized = stores[0]->synchronize(); }},
+  };
+  std::vector<std::chrono::steady_clock::duration> took(std::size(calls));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    threads.emplace_back([&, i] {
+      const auto start = std::chrono::steady_clock::now();
+      calls[i].run();
+      took[i] = std::chrono::steady_clock::now() - start;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    EXPECT_LT(took[i], UserDefaults::kFileLockWaitBound + std::chrono::seconds(2)) << calls[i].name;
+  }
+  EXPECT_FALSE(synchronized);
+  EXPECT_NE(capture.standardOutput().find("Couldn't save user defaults to \"" + path + "\""), std::string::npos);
+  ASSERT_TRUE(made && standard);
+  EXPECT_TRUE(made->set("made", 3));
+  EXPECT_TRUE(standard->set("standard", 4));
+
+  holder.reset();
+  EXPECT_TRUE(made->synchronize());  // writes the other stores' changes too
+  EXPECT_EQ(readWholeFile(path),
+            "{\"made\":{\"type\":\"integer\",\"value\":3},"
+            "\"standard\":{\"type\":\"integer\",\"value\":4},"
+            "\"store0\":{\"type\":\"integer\",\"value\":0},"
+            "\"store1\":{\"type\":\"integer\",\"value\":1},"
+            "\"store2\":{\"type\":\"integer\",\"value\":2}}\n");
 }
 
 // Two stores of one domain in one process, each holding its own values:

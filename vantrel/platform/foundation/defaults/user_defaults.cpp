@@ -8,10 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <variant>
 
 #include <fmt/format.h>
@@ -412,24 +413,65 @@ using Written = std::map<std::string, std::uint64_t, std::less<>>;
 
 constinit std::atomic<std::uint64_t> gLastChange{0};
 
-// Takes `lock`'s mutex unless `deadline` passes first. Polled, not a timed
-// mutex: ThreadSanitizer does not see the C library's clock-bound lock.
-bool lockWithin(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline) {
-  while (!lock.try_lock()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 // What this process's stores of one domain file share: one write or
 // re-read of the file at a time, and, for each key, the number of the
 // newest change of this process that reached the file. Stores write their
 // changes separately; a change older than one already written is not
 // written over it.
+//
+// The write lock is taken in turns, in the order callers ask for it, each
+// caller giving up at its own deadline: its holder may wait for the lock
+// file as long as its own bound, and a caller must not wait past its own
+// (nor lose its turn, again and again, to those that came after it).
 struct DomainWrites {
-  std::mutex mutex;  // waited for within a write's deadline (lockWithin)
-  Written written;  // under `mutex`
+  std::mutex mutex;  // the turns below, held only to take or give one
+  std::condition_variable turnFree;
+  bool taken = false;
+  std::uint64_t lastTicket = 0;
+  std::deque<std::uint64_t> waiting;  // tickets, in the order asked
+  Written written;                    // by the holder of the turn
+};
+
+// The domain's write lock, held while alive when `held()`: taken unless
+// `deadline` passes first (a deadline already past still takes a free one).
+class DomainTurn {
+ public:
+  DomainTurn(DomainWrites& domain, std::chrono::steady_clock::time_point deadline) : domain_(domain) {
+    std::unique_lock lock(domain_.mutex);
+    if (!domain_.taken && domain_.waiting.empty()) {
+      domain_.taken = true;
+      held_ = true;
+      return;
+    }
+    const std::uint64_t ticket = ++domain_.lastTicket;
+    domain_.waiting.push_back(ticket);
+    held_ = domain_.turnFree.wait_until(lock, deadline,
+                                        [&] { return !domain_.taken && domain_.waiting.front() == ticket; });
+    if (held_) {
+      domain_.waiting.pop_front();
+      domain_.taken = true;
+      return;
+    }
+    domain_.waiting.erase(std::find(domain_.waiting.begin(), domain_.waiting.end(), ticket));
+    // The next in line may have been waiting behind this caller only.
+    if (!domain_.taken && !domain_.waiting.empty()) domain_.turnFree.notify_all();
+  }
+  ~DomainTurn() {
+    if (!held_) return;
+    {
+      std::lock_guard lock(domain_.mutex);
+      domain_.taken = false;
+    }
+    domain_.turnFree.notify_all();
+  }
+  DomainTurn(const DomainTurn&) = delete;
+  DomainTurn& operator=(const DomainTurn&) = delete;
+
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  DomainWrites& domain_;
+  bool held_ = false;
 };
 
 // Every store that has a part in this process (for the exit hook and for
@@ -534,15 +576,18 @@ std::chrono::steady_clock::time_point writeDeadline() { return deadlineAfter(Use
 }  // namespace
 
 struct UserDefaultsInternals {
-  static std::shared_ptr<UserDefaults> make(std::string domain, std::string directory) {
+  // Waits for nothing past `deadline`, the one limit of the whole call
+  // (the global domain's store it makes included).
+  static std::shared_ptr<UserDefaults> make(std::string domain, std::string directory,
+                                            std::chrono::steady_clock::time_point deadline) {
     const std::string path = directory + "/" + domain + ".json";
     // Changes this process made through another store of the domain reach
     // the file first, so the new store reads them.
-    const auto deadline = writeDeadline();
     for (const auto& store : liveStores()) {
       if (store->path_ == path) store->writePending(deadline);
     }
-    auto made = std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory));
+    auto made = std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory),
+                                               deadline);
     registerStore(made);
     return made;
   }
@@ -576,8 +621,8 @@ struct UserDefaultsInternals {
       }
       // Taken even with nothing pending: a write in progress on the queue
       // holds it, and the process must not end in the middle of that write.
-      std::unique_lock write(own.domain->mutex, std::defer_lock);
-      if (!lockWithin(write, deadline)) {
+      const DomainTurn turn(*own.domain, deadline);
+      if (!turn.held()) {
         qlog.error(fmt::format("User defaults for \"{}\" not saved at exit: still busy writing", store->path_));
         continue;
       }
@@ -595,13 +640,19 @@ void writeAllAtExit() {
 
 // ---- The store ------------------------------------------------------------
 
-UserDefaults::UserDefaults(Passkey, std::string domain, std::string directory)
+UserDefaults::UserDefaults(Passkey, std::string domain, std::string directory,
+                           std::chrono::steady_clock::time_point deadline)
     : domain_(std::move(domain)), directory_(std::move(directory)), path_(directory_ + "/" + domain_ + ".json") {
   auto own = std::make_unique<Part>(forkGeneration());
   own->domain = domainWrites(path_);
-  if (domain_ != globalDomain) global_ = UserDefaultsInternals::make(std::string(globalDomain), directory_);
+  if (domain_ != globalDomain) global_ = UserDefaultsInternals::make(std::string(globalDomain), directory_, deadline);
   {
-    std::lock_guard write(own->domain->mutex);
+    // Read after a write of the domain under way in this process, when it
+    // ends in time; else without waiting for it: the file is replaced
+    // whole, so what is read is whole, older by that write at most. The
+    // new store has no changes of its own yet, so it touches nothing that
+    // the holder of the turn uses.
+    const DomainTurn turn(*own->domain, deadline);
     reloadLocked(*own);
   }
   part_.store(own.release(), std::memory_order_release);
@@ -611,9 +662,9 @@ UserDefaults::~UserDefaults() {
   Part* own = part_.load(std::memory_order_acquire);
   if (own->generation == forkGeneration()) {
     // Only changes whose write failed can be left (a queued write holds the
-    // store): one last try, so dropping the store never drops them silently.
-    std::lock_guard write(own->domain->mutex);
-    writePendingLocked(*own, writeDeadline());
+    // store): one last try, within a bound of its own, so dropping the
+    // store never drops them silently.
+    writePending(writeDeadline());
   }
   dropProcessPart(part_);
 }
@@ -685,13 +736,12 @@ void UserDefaults::resetStandardUserDefaults() {
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::create(std::string_view domain) {
-  return UserDefaultsInternals::make(safeDomain(domain), directory());
+  return UserDefaultsInternals::make(safeDomain(domain), directory(), writeDeadline());
 }
 
 bool UserDefaults::synchronize() {
-  // One limit for the whole call. A queued write that holds the domain's
-  // write lock meanwhile began its own wait before this call, so it gives
-  // up sooner.
+  // One limit for the whole call, shared by every wait for a write lock
+  // and for a lock file.
   bool readable = true;
   const bool written = synchronizeUntil(writeDeadline(), readable);
   return written && readable;
@@ -701,18 +751,17 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
   bool written = UserDefaultsInternals::writeOtherStores(*this, deadline);
   {
     Part& own = part();
-    // Another write of the domain (a queued one) may be waiting for the
-    // file lock itself: the whole call keeps its bound all the same, and
-    // the changes stay pending.
-    std::unique_lock write(own.domain->mutex, std::defer_lock);
-    if (lockWithin(write, deadline)) {
+    // Another write of the domain (a queued one, another store's) may be
+    // waiting for the file lock itself: the whole call keeps its bound all
+    // the same, and the changes stay pending.
+    const DomainTurn turn(*own.domain, deadline);
+    if (turn.held()) {
       bool wrote = false;
       written = writePendingLocked(own, deadline, &wrote) && written;
       // A write has just read the file under the file lock: no second read.
       readable = wrote || reloadLocked(own);
     } else {
-      qlog.error(fmt::format("Couldn't save user defaults to \"{}\": another write of it was still waiting for \"{}.lock\"",
-                             path_, path_));
+      reportBusy();
       written = false;
     }
   }
@@ -901,8 +950,27 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
 
 bool UserDefaults::writePending(std::chrono::steady_clock::time_point deadline) {
   Part& own = part();
-  std::lock_guard write(own.domain->mutex);
+  {
+    std::lock_guard lock(own.mutex);
+    // Nothing of this store to write, nor a write of it under way to wait for.
+    if (own.pending.empty() && !own.writing) return true;
+  }
+  const DomainTurn turn(*own.domain, deadline);
+  if (!turn.held()) {
+    {
+      // The changes stay pending; the next change queues a write again.
+      std::lock_guard lock(own.mutex);
+      own.writeScheduled = false;
+    }
+    reportBusy();
+    return false;
+  }
   return writePendingLocked(own, deadline);
+}
+
+void UserDefaults::reportBusy() const {
+  qlog.error(fmt::format("Couldn't save user defaults to \"{}\": another write of it was still waiting for \"{}.lock\"",
+                         path_, path_));
 }
 
 namespace {

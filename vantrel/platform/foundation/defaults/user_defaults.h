@@ -28,10 +28,16 @@
 // lose nothing and a reader never sees half a file. `synchronize()` is the
 // barrier: it writes what is pending, then reads the file again. Changes
 // still pending when the process exits are written by an exit hook, within
-// `kExitWriteBound` in all. No write waits for the lock without a limit
-// (`kFileLockWaitBound`, at exit what is left of `kExitWriteBound`): when
-// another process holds it longer, the write is not done, and it is
-// reported like any failed write.
+// `kExitWriteBound` in all. In one process one write of a domain file runs
+// at a time (under the domain's write lock, which its stores share, held
+// across the wait for the lock file); callers take it in the order they
+// ask. No call waits for either lock without a limit: one limit for the
+// whole call, shared by both waits (`kFileLockWaitBound`; at exit what is
+// left of `kExitWriteBound`). When another process holds the lock file
+// longer, or another write of the domain in this process holds the write
+// lock that long (waiting for the lock file itself), the write is not
+// done, and it is reported like any failed write: the changes stay
+// pending for the next write.
 // Files are read without regard to the process locale. A file that is not
 // a JSON object of entries is reported and, at the next write, kept as
 // "<domain>.json.corrupt" (or "<domain>.json.corrupt-2", ...: a kept file is never
@@ -123,9 +129,12 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   static constexpr std::string_view globalDomain = "NSGlobalDomain";
   // How long the exit hook may spend writing pending changes.
   static constexpr std::chrono::milliseconds kExitWriteBound{3000};
-  // How long any other write waits for another process to let go of the
-  // domain file's lock: the queued write, `synchronize()` as a whole, a new
-  // store writing the pending changes of its domain.
+  // How long any other call waits for the domain's write lock and for
+  // another process to let go of the domain file's lock, both waits
+  // together: the queued write, `synchronize()` as a whole, `create` and
+  // `standard()` as a whole (a new store writes the pending changes of its
+  // domain, and of the global domain, then reads the files), a store's
+  // last write as it is destroyed.
   static constexpr std::chrono::milliseconds kFileLockWaitBound{5000};
 
   // The shared store, made on first use (and again after
@@ -171,10 +180,15 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   bool removeObject(std::string_view key);
   // Writes the pending changes (also those of other stores of this domain,
   // and of the global domain, in this process), then reads the file again
-  // (changes of other processes). False when one of those writes failed
-  // (the changes stay pending for the next write) or the file exists but
-  // cannot be read; a lock file another process holds past
-  // `kFileLockWaitBound` fails a write.
+  // (changes of other processes), within `kFileLockWaitBound` in all.
+  // False, with the reason reported, when one of those writes failed (the
+  // changes stay pending for the next write):
+  //  - the folder, the lock file or the domain file cannot be made or
+  //    written (a damaged file that cannot be kept aside included);
+  //  - another process held "<domain>.json.lock" until the limit;
+  //  - another write of the domain in this process held the domain's write
+  //    lock until the limit (waiting for the lock file itself);
+  // or when the file exists but cannot be read.
   bool synchronize();
 
   // This domain's own values.
@@ -184,7 +198,7 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   struct Passkey {};
 
  public:
-  UserDefaults(Passkey, std::string domain, std::string directory);
+  UserDefaults(Passkey, std::string domain, std::string directory, std::chrono::steady_clock::time_point deadline);
 
  private:
   friend struct UserDefaultsInternals;
@@ -197,10 +211,13 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   bool change(std::string_view key, std::optional<DefaultsValue> value);
   // Both write under the write lock this process's stores of the domain
   // share (held across the cross-process file lock), and give up waiting
-  // for the file lock at `deadline`; `writePendingLocked`'s caller holds
-  // the write lock.
+  // for it and for the file lock at `deadline`, one limit for both;
+  // `writePendingLocked`'s caller holds the write lock.
   bool writePending(std::chrono::steady_clock::time_point deadline);
   bool writePendingLocked(Part& own, std::chrono::steady_clock::time_point deadline, bool* wrote = nullptr);
+  // Says that a write failed because another write of the domain held the
+  // write lock until the deadline.
+  void reportBusy() const;
   // Whether every write it relied on succeeded; `readable`: whether this
   // domain's file could be read.
   bool synchronizeUntil(std::chrono::steady_clock::time_point deadline, bool& readable);
