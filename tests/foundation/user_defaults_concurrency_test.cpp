@@ -1,6 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,7 +14,9 @@
 
 #include "tests/support/fixtures.h"
 #include "tests/support/spawn_self.h"
+#include "vantrel/core/console.h"
 #include "vantrel/platform/foundation/defaults/user_defaults.h"
+#include "vantrel/platform/posix/unique_fd.h"
 
 namespace vantrel {
 namespace {
@@ -85,6 +90,63 @@ TEST(UserDefaultsConcurrencyTest, EachStoreHoldsTheNewestChangeAfterSynchronizin
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(stale[static_cast<std::size_t>(t)], 0) << "thread " << t;
   const auto reread = UserDefaults::create("newest");
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(reread->integerForKey("t" + std::to_string(t)), kRounds);
+}
+
+// Another holder of the domain's lock file past the bound, three stores of
+// the domain with changes, and eight threads asking at once: each
+// `create`, `standard()` and `synchronize()` gives up within its bound,
+// however many callers wait for the domain before it. Once the lock is let
+// go of, every change reaches the file.
+TEST(UserDefaultsConcurrencyTest, EveryCallOnABusyDomainEndsWithinItsBound) {
+  testing::TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  const std::string domain = UserDefaults::standard()->domain();
+  UserDefaults::resetStandardUserDefaults();  // made again by the threads
+  const std::string path = (temp.path() / (domain + ".json")).string();
+  // Its own open file description: an flock of the stores' descriptors
+  // waits for it as it would for another process's.
+  const posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+  ConsoleCapture capture;  // the failed writes' reports
+  const std::vector<std::shared_ptr<UserDefaults>> stores = {
+      UserDefaults::create(domain), UserDefaults::create(domain), UserDefaults::create(domain)};
+  for (std::size_t i = 0; i < stores.size(); ++i) EXPECT_TRUE(stores[i]->set("store" + std::to_string(i), 1));
+  constexpr std::size_t kThreads = 8;
+  std::vector<std::shared_ptr<UserDefaults>> used(kThreads);
+  std::vector<std::chrono::steady_clock::duration> took(kThreads);
+  std::vector<int> synchronized(kThreads, -1);  // -1: not asked
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const auto start = std::chrono::steady_clock::now();
+      switch (t % 3) {
+        case 0: used[t] = UserDefaults::create(domain); break;
+        case 1: used[t] = UserDefaults::standard(); break;
+        default:
+          used[t] = stores[t % stores.size()];
+          synchronized[t] = used[t]->synchronize() ? 1 : 0;
+      }
+      took[t] = std::chrono::steady_clock::now() - start;
+      used[t]->set("thread" + std::to_string(t), static_cast<int>(t));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const char* const kinds[] = {"create", "standard()", "synchronize()"};
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    EXPECT_LT(took[t], UserDefaults::kFileLockWaitBound + std::chrono::seconds(2)) << kinds[t % 3] << ", thread " << t;
+    if (t % 3 == 2) {
+      EXPECT_EQ(synchronized[t], 0) << "thread " << t;
+    }
+  }
+
+  ::flock(holder.get(), LOCK_UN);
+  EXPECT_TRUE(stores[0]->synchronize());  // writes the other stores' changes too
+  const auto reread = UserDefaults::create(domain);
+  for (std::size_t i = 0; i < stores.size(); ++i) EXPECT_EQ(reread->integerForKey("store" + std::to_string(i)), 1);
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(reread->object("thread" + std::to_string(t)), DefaultsValue(static_cast<int>(t))) << "thread " << t;
+  }
 }
 
 // Runs only inside the child processes of the next test: sets its keys from
