@@ -22,7 +22,7 @@ std::error_code lockExclusiveUntil(int fd, std::chrono::steady_clock::time_point
     timespec ts{static_cast<time_t>(nap.count() / 1'000'000'000), static_cast<long>(nap.count() % 1'000'000'000)};
     // An interrupted nap only means an earlier look.
     ::nanosleep(&ts, nullptr);
-    pause = std::min(pause * 2, milliseconds(25));
+    pause = std::min(pause * 2, milliseconds(5));
   }
 }
 

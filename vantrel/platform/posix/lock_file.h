@@ -4,8 +4,11 @@
 // `flock` on `fd`, giving up at `deadline`. Another process can hold a lock
 // for as long as it likes (a backup tool, `flock(1)`), so no library code
 // waits for one without a limit: it asks without blocking and, while the
-// lock is taken, sleeps a little longer each time (1 ms up to 25 ms), never
-// past the deadline.
+// lock is taken, sleeps a little longer each time (1 ms up to 5 ms), never
+// past the deadline. The naps stay short: a busy holder takes the lock
+// again within microseconds of letting go of it (its next write), and a
+// waiter that looked more seldom could miss every such gap for seconds,
+// though no one held the lock for long.
 //
 //   if (std::error_code e = lockExclusiveUntil(fd, deadline)) report(e.message());
 //   ...
