@@ -50,9 +50,11 @@
 // Stores of one domain in one process each hold their own values, read
 // from the file when made and again at each write and `synchronize`; a
 // store of the domain made or synchronized later first writes the others'
-// pending changes. Of two changes of a key, the one the process made last
-// is what the file keeps, whichever store made it and whichever writes
-// first; each store holds it once it has read the file again.
+// pending changes (within its bound: a new store whose writes of them
+// fail reads the file as it is, and they stay pending in their stores).
+// Of two changes of a key, the one the process made last is what the file
+// keeps, whichever store made it and whichever writes first; each store
+// holds it once it has read the file again.
 // Forked child: the changes pending at the fork are the parent's to write;
 // the child neither writes them (not at exit either), nor waits for them,
 // nor reports them, and never waits for a lock a thread of the parent held
