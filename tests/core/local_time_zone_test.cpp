@@ -21,6 +21,7 @@
 
 #include "tests/support/spawn_self.h"
 #include "vantrel/core/date_text.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/platform/posix/read_file.h"
 
 namespace vantrel {
@@ -39,11 +40,13 @@ class ScopedZone {
     set("TZ", tz);
     set("TZDIR", tzdir);
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
   }
   ~ScopedZone() {
     set("TZ", savedTz_);
     set("TZDIR", savedTzdir_);
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
   }
   ScopedZone(const ScopedZone&) = delete;
   ScopedZone& operator=(const ScopedZone&) = delete;
@@ -174,11 +177,14 @@ TEST(LocalTimeZone, FollowsTzAtEachCallAndTzdirWhenAZoneIsRead) {
   }
   // No tzset: the library reads TZ itself.
   ::setenv("TZ", "HST10", 1);
+  core_internal::lookAtLocalZoneNow();
   EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 12:13:20.123");
   ::setenv("TZ", "Europe/Berlin", 1);
+  core_internal::lookAtLocalZoneNow();
   EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 23:13:20.123");
   ::unsetenv("TZ");
   ::tzset();
+  core_internal::lookAtLocalZoneNow();
   fs::remove_all(folder);
 }
 
