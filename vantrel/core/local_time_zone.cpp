@@ -4,7 +4,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
 
 #include <algorithm>
 #include <atomic>
@@ -579,6 +578,12 @@ int localUtcOffsetSeconds(std::int64_t utcSeconds) {
 std::string localZoneName() {
   const ZoneUse zone;
   return (*zone).name;
+}
+
+int keptLocalZoneCount() {
+  int count = 0;
+  for (const Slot& slot : gSlots) count += slot.zone.load(std::memory_order_acquire) != nullptr;
+  return count;
 }
 
 void lookAtLocalZoneNow() {

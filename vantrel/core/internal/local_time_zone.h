@@ -33,7 +33,13 @@
 // or under $TZDIR, else /usr/share/zoneinfo), else a POSIX TZ rule
 // ("CET-1CEST,M3.5.0,M10.5.0/3"; a daylight name without rules follows the
 // US rules, M3.2.0,M11.1.0); what is neither is UTC. A TZif file's rule
-// (its footer) covers the instants after its last transition.
+// (its footer) covers the instants after its last transition. A file with
+// an offset beyond -24:59:59...+25:59:59 (RFC 8536's range) is damaged and
+// no zone file. A rule part read wrong is read as the C library reads it:
+// the offsets read before it stay, a change cut short keeps what was read
+// of it (its time 00:00 when the fault came before it), what follows a
+// whole end change is ignored ("AAA3BBB,M3.2.0,M11.1.0/2x" is the whole
+// rule); changes at one instant ("J1/0,J1/1" at -3/-2) give no daylight time.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +64,9 @@ namespace core_internal {
 // Looks at TZ, TZDIR and the zone file at once, rather than within the
 // second: for tests that change TZ and date at once.
 void lookAtLocalZoneNow();
+
+// How many zones' tables are kept now (at most 8), for tests.
+[[nodiscard]] int keptLocalZoneCount();
 
 // The same, in the zone that the bytes of a TZif file describe (nullopt:
 // they are none), or that a POSIX TZ rule describes (nullopt: it is none).
