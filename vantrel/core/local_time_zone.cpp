@@ -391,20 +391,21 @@ ZoneSource currentSource() {
 // by `path`, when one can be told: a link into a zoneinfo folder, or a copy
 // of the zone /etc/timezone names.
 std::string nameOfZoneFile(const ZoneSource& source, std::string_view bytes) {
+  // "posix/Europe/Paris" is the same zone as "Europe/Paris".
+  const auto plain = [](std::string name) {
+    if (name.rfind("posix/", 0) == 0) name.erase(0, 6);
+    return name;
+  };
   if (source.tz && !source.tz->empty()) {
     std::string_view name = *source.tz;
     if (name.front() == ':') name.remove_prefix(1);
-    if (!name.empty() && name.front() != '/') return std::string(name);
+    if (!name.empty() && name.front() != '/') return plain(std::string(name));
   }
   if (char* real = ::realpath(source.path.c_str(), nullptr)) {
     const std::string resolved = real;
     std::free(real);
     const std::size_t at = resolved.rfind("/zoneinfo/");
-    if (at != std::string::npos) {
-      std::string name = resolved.substr(at + 10);
-      if (name.rfind("posix/", 0) == 0) name.erase(0, 6);
-      return name;
-    }
+    if (at != std::string::npos) return plain(resolved.substr(at + 10));
   }
   if (source.tz) return {};
   std::string named;
