@@ -146,6 +146,30 @@ TEST(LocalDatesAgree, EveryCallGivesTheCLibrarysLocalTime) {
   fs::remove_all(folder);
 }
 
+// Under a POSIX rule (no zone ICU knows), a calendar day across the change
+// keeps the wall-clock time at the rule's offsets, hours move the instant,
+// and a formatter reads a summer text at the summer offset.
+TEST(LocalDatesAgree, CalendarAndParsingFollowARulesChanges) {
+  ScopedZone zone("EST5EDT,M3.2.0,M11.1.0");
+  const Calendar calendar(CalendarIdentifier::gregorian);
+  const Date saturdayNoon = *parseIsoDateTime("2024-03-09T17:00:00Z");  // 12:00 EST
+  const Date sundayNoon = *parseIsoDateTime("2024-03-10T16:00:00Z");    // 12:00 EDT
+  EXPECT_EQ(calendar.dateByAdding(DateComponents(1, CalendarComponent::day), saturdayNoon), sundayNoon);
+  EXPECT_EQ(calendar.dateByAdding(DateComponents(-1, CalendarComponent::day), sundayNoon), saturdayNoon);
+  EXPECT_EQ(calendar.dateByAdding(DateComponents(24, CalendarComponent::hour), saturdayNoon),
+            *parseIsoDateTime("2024-03-10T17:00:00Z"));
+  EXPECT_EQ(calendar.component(CalendarComponent::hour, sundayNoon), 12);
+  DateFormatter formatter("yyyy-MM-dd HH:mm:ss");
+  formatter.setLocale(Locale("en_US_POSIX"));
+  EXPECT_EQ(formatter.date("2024-07-15 12:00:00"), *parseIsoDateTime("2024-07-15T16:00:00Z"));
+  EXPECT_EQ(formatter.date("2024-01-15 12:00:00"), *parseIsoDateTime("2024-01-15T17:00:00Z"));
+  EXPECT_EQ(formatter.string(*parseIsoDateTime("2024-07-15T16:00:00Z")), "2024-07-15 12:00:00");
+  // The day's start on the day of the change, and on the day after.
+  EXPECT_EQ(foundation_internal::beginningOfDay(sundayNoon), *parseIsoDateTime("2024-03-10T05:00:00Z"));
+  EXPECT_EQ(foundation_internal::beginningOfDay(sundayNoon + std::chrono::hours(24)),
+            *parseIsoDateTime("2024-03-11T04:00:00Z"));
+}
+
 // The system zone replaced while the program runs (as a desktop's date
 // settings replace /etc/localtime; here a file TZ names): every local date
 // follows it together, within about a second, never some of them.
