@@ -449,11 +449,30 @@ Zone* makeZone(const ZoneSource& source) {
 // and that slot is simply never reused there). At most kSlots zones are
 // kept; a zone is read again when it is needed after its slot was reused.
 constexpr int kSlots = 8;
-struct alignas(64) Slot {
-  std::atomic<const Zone*> zone{nullptr};
+// Each slot's readers are counted in stripes, a thread always in the same
+// one, so that threads dating at once do not share one counter's line.
+constexpr int kStripes = 8;
+struct alignas(64) Stripe {
   std::atomic<long> readers{0};
 };
+struct Slot {
+  alignas(64) std::atomic<const Zone*> zone{nullptr};
+  Stripe stripes[kStripes];
+  [[nodiscard]] bool read() const {
+    for (const Stripe& stripe : stripes) {
+      if (stripe.readers.load(std::memory_order_seq_cst) != 0) return true;
+    }
+    return false;
+  }
+};
 constinit Slot gSlots[kSlots];
+constinit std::atomic<int> gNextStripe{0};
+constinit thread_local int tStripe = -1;
+
+int threadStripe() {
+  if (tStripe < 0) tStripe = gNextStripe.fetch_add(1, std::memory_order_relaxed) % kStripes;
+  return tStripe;
+}
 constinit std::atomic<int> gCurrent{-1};
 // The one thread that looks at TZ and the file, by process: a child forked
 // while its parent's thread looked takes over.
@@ -502,7 +521,7 @@ void look() {
       chosen = i;
       break;
     }
-    if (i == current || gSlots[i].readers.load(std::memory_order_seq_cst) != 0) continue;
+    if (i == current || gSlots[i].read()) continue;
     if (chosen < 0 || gSlotUse[i] < gSlotUse[chosen]) chosen = i;
   }
   if (chosen < 0) {
@@ -531,6 +550,7 @@ class ZoneUse {
  public:
   ZoneUse() {
     lookNowIfDue(false);
+    const int stripe = threadStripe();
     for (;;) {
       const int slot = gCurrent.load(std::memory_order_seq_cst);
       if (slot < 0) {
@@ -539,22 +559,23 @@ class ZoneUse {
         std::this_thread::yield();
         continue;
       }
-      gSlots[slot].readers.fetch_add(1, std::memory_order_seq_cst);
+      std::atomic<long>& readers = gSlots[slot].stripes[stripe].readers;
+      readers.fetch_add(1, std::memory_order_seq_cst);
       if (gCurrent.load(std::memory_order_seq_cst) == slot) {
-        slot_ = slot;
+        readers_ = &readers;
         zone_ = gSlots[slot].zone.load(std::memory_order_acquire);
         return;
       }
-      gSlots[slot].readers.fetch_sub(1, std::memory_order_release);
+      readers.fetch_sub(1, std::memory_order_release);
     }
   }
-  ~ZoneUse() { gSlots[slot_].readers.fetch_sub(1, std::memory_order_release); }
+  ~ZoneUse() { readers_->fetch_sub(1, std::memory_order_release); }
   ZoneUse(const ZoneUse&) = delete;
   ZoneUse& operator=(const ZoneUse&) = delete;
   const Zone& operator*() const { return *zone_; }
 
  private:
-  int slot_ = 0;
+  std::atomic<long>* readers_ = nullptr;
   const Zone* zone_ = nullptr;
 };
 
