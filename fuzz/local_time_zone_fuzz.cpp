@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto offset = vantrel::core_internal::posixRuleUtcOffsetSeconds(rest, utcSeconds)) {
     // At most 24 hours, 59 minutes and 59 seconds either way, an hour more
     // for daylight time without an offset of its own.
-    if (*offset > 25 * 3600 || *offset < -25 * 3600) std::abort();
+    if (*offset >= 26 * 3600 || *offset <= -26 * 3600) std::abort();
   }
   return 0;
 }

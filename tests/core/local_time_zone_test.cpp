@@ -21,6 +21,7 @@
 
 #include "tests/support/spawn_self.h"
 #include "vantrel/core/date_text.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/platform/posix/read_file.h"
 
 namespace vantrel {
@@ -39,11 +40,13 @@ class ScopedZone {
     set("TZ", tz);
     set("TZDIR", tzdir);
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
   }
   ~ScopedZone() {
     set("TZ", savedTz_);
     set("TZDIR", savedTzdir_);
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
   }
   ScopedZone(const ScopedZone&) = delete;
   ScopedZone& operator=(const ScopedZone&) = delete;
@@ -174,11 +177,14 @@ TEST(LocalTimeZone, FollowsTzAtEachCallAndTzdirWhenAZoneIsRead) {
   }
   // No tzset: the library reads TZ itself.
   ::setenv("TZ", "HST10", 1);
+  core_internal::lookAtLocalZoneNow();
   EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 12:13:20.123");
   ::setenv("TZ", "Europe/Berlin", 1);
+  core_internal::lookAtLocalZoneNow();
   EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), "2023-11-14 23:13:20.123");
   ::unsetenv("TZ");
   ::tzset();
+  core_internal::lookAtLocalZoneNow();
   fs::remove_all(folder);
 }
 
@@ -204,6 +210,110 @@ TEST(LocalTimeZone, AFileThatIsNoZoneFileIsNotRead) {
   {
     ScopedZone scope("/dev/zero");
     EXPECT_EQ(libraryOffset(1700000000), 0);
+  }
+  fs::remove_all(folder);
+}
+
+// A rule part read wrong: the C library reads what it can and never
+// falls to UTC; changes at one instant give no daylight time.
+TEST(LocalTimeZone, RulesReadWrongAreReadAsTheCLibraryReadsThem) {
+  struct Case {
+    const char* tz;
+    int january;  // offsets on 2024-01-15 and 2024-07-15
+    int july;
+  };
+  const Case cases[] = {
+      {"AAA3BBB,M3.2.0,M11.1.0/2x", -3 * 3600, -2 * 3600},  // the whole rule, the rest ignored
+      {"AAA3BBB,J1/0,J1/1", -3 * 3600, -3 * 3600},         // start and end at one instant
+      {"AAA3BBB,M3.2.0x,M11.1.0", -3 * 3600, -2 * 3600},   // start at 00:00, end day 0 at 00:00
+      {"AAA3BBB,M3.2.0,M11.1", -3 * 3600, -2 * 3600},      // end cut short, its week kept
+      {"AAA3BBB,X", -2 * 3600, -2 * 3600},                 // no change read: both day 0 at 00:00
+      {"AAA3BBB,M3.2.0/168,M11.1.0", -3 * 3600, -2 * 3600},  // a change's hours beyond a week
+  };
+  constexpr std::int64_t kJanuary = 1705327200;
+  constexpr std::int64_t kJuly = 1721052000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    ScopedZone scope(c.tz);
+    EXPECT_EQ(libraryOffset(kJanuary), c.january);
+    EXPECT_EQ(libraryOffset(kJuly), c.july);
+    expectSameOffsetsAsTheCLibrary(k1971, k2100);
+  }
+}
+
+// A TZif file whose one type has `offset` seconds.
+std::string zoneFileWithOffset(std::int32_t offset) {
+  std::string bytes = "TZif";
+  bytes.append(16, '\0');  // version 1, reserved
+  for (const std::uint32_t count : {0u, 0u, 0u, 0u, 1u, 4u}) {  // isut isstd leap time type char
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(count >> shift));
+  }
+  const auto bits = static_cast<std::uint32_t>(offset);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(bits >> shift));
+  bytes.push_back('\0');  // standard time
+  bytes.push_back('\0');  // name at 0
+  bytes.append("XYZ", 4);
+  return bytes;
+}
+
+// An offset beyond what a zone can state is a damaged file, not a text of
+// odd bytes (" -:000" for -100 h) or a negated INT32_MIN.
+TEST(LocalTimeZone, AZoneFileWithAnOffsetOutOfRangeIsDamaged) {
+  EXPECT_EQ(core_internal::zoneFileUtcOffsetSeconds(zoneFileWithOffset(3600), 0), 3600);
+  EXPECT_EQ(core_internal::zoneFileUtcOffsetSeconds(zoneFileWithOffset(93599), 0), 93599);
+  EXPECT_EQ(core_internal::zoneFileUtcOffsetSeconds(zoneFileWithOffset(-89999), 0), -89999);
+  for (const std::int32_t offset : {-100 * 3600, 93600, -90000, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(core_internal::zoneFileUtcOffsetSeconds(zoneFileWithOffset(offset), 0), std::nullopt);
+  }
+  const fs::path file = fs::temp_directory_path() / ("vantrel-zone-damaged-" + std::to_string(::getpid()));
+  std::ofstream(file, std::ios::binary) << zoneFileWithOffset(-100 * 3600);
+  {
+    ScopedZone scope(file.string());
+    const auto t = system_clock::time_point(std::chrono::seconds(1700000000));
+    EXPECT_EQ(dateTimeOffsetText(t, TimeZoneChoice::local), "2023-11-14 22:13:20 +0000");
+  }
+  fs::remove(file);
+}
+
+// What is kept stays bounded however many values TZ takes (a server that
+// sets it per request), and a zone whose table was given up is read again.
+TEST(LocalTimeZone, AtMostEightZonesAreKept) {
+  const auto t = system_clock::time_point(std::chrono::seconds(1700000000));
+  for (int minutes = 0; minutes < 40; ++minutes) {
+    const std::string tz = "<+XX>-" + std::to_string(minutes / 60) + ":" + std::to_string(minutes % 60);
+    ScopedZone scope(tz);
+    ASSERT_EQ(libraryOffset(1700000000), minutes * 60) << tz;
+    EXPECT_LE(core_internal::keptLocalZoneCount(), 8);
+  }
+  ScopedZone scope("<+XX>-0:5");
+  EXPECT_EQ(dateTimeOffsetText(t, TimeZoneChoice::local), "2023-11-14 22:18:20 +0005");
+  EXPECT_LE(core_internal::keptLocalZoneCount(), 8);
+}
+
+// Without the test's prompt, a change of TZ, and of the file it names, is
+// seen within about a second; TZ is not read at every date.
+TEST(LocalTimeZone, AChangeIsSeenWithinASecond) {
+  const fs::path folder = fs::temp_directory_path() / ("vantrel-zones-switch-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  fs::copy_file("/usr/share/zoneinfo/Europe/Paris", folder / "zone", fs::copy_options::overwrite_existing);
+  const auto seesOffsetSoon = [](int offset) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (libraryOffset(1700000000) != offset) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  {
+    ScopedZone scope((folder / "zone").string());
+    ASSERT_EQ(libraryOffset(1700000000), 3600);
+    // The file replaced, as a desktop's date settings replace /etc/localtime.
+    fs::copy_file("/usr/share/zoneinfo/Asia/Tokyo", folder / "next", fs::copy_options::overwrite_existing);
+    fs::rename(folder / "next", folder / "zone");
+    EXPECT_TRUE(seesOffsetSoon(9 * 3600));
+    ::setenv("TZ", "HST10", 1);
+    EXPECT_TRUE(seesOffsetSoon(-10 * 3600));
   }
   fs::remove_all(folder);
 }

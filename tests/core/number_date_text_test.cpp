@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vantrel/core/date_text.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/core/number_text.h"
@@ -108,11 +109,13 @@ TEST(DateText, WritesEachFormInUtcAndLocal) {
        {std::tuple{"IST-5:30", "2023-11-15 03:43:20.123", " +0530"}, {"HST10", "2023-11-14 12:13:20.123", " -1000"}}) {
     ::setenv("TZ", zone, 1);
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
     EXPECT_EQ(dateTimeText(t, TimeZoneChoice::local), want);
     EXPECT_EQ(dateTimeOffsetText(t, TimeZoneChoice::local).substr(19), offset);
   }
   if (saved) ::setenv("TZ", savedTz.c_str(), 1); else ::unsetenv("TZ");
   ::tzset();
+  core_internal::lookAtLocalZoneNow();
 }
 
 TEST(DateText, ParsesIsoFormsAndRefusesBadFields) {

@@ -20,6 +20,7 @@
 #include "tests/foundation/files_test_support.h"
 #include "tests/support/fixtures.h"
 #include "vantrel/core/console.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/foundation/logs/csv_logger.h"
 #include "vantrel/foundation/logs/internal/log_date.h"
 #include "vantrel/foundation/logs/internal/log_file_writer.h"
@@ -558,11 +559,13 @@ TEST(CsvLoggerTest, DateFormatIsFixedAndUsesTheLocalTimeZone) {
     SCOPED_TRACE(c.tz);
     ScopedEnv tz("TZ", c.tz);
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
     std::string out;
     foundation_internal::appendLogDate(out, c.date);
     EXPECT_EQ(out, c.expected);
   }
   ::tzset();
+  core_internal::lookAtLocalZoneNow();
 }
 
 // The longest timeouts mean "wait as long as it takes", not an overflow

@@ -15,6 +15,7 @@
 #include "files_test_support.h"
 #include "tests/support/compiled_locale.h"
 #include "vantrel/core/date_text.h"
+#include "vantrel/core/internal/local_time_zone.h"
 
 namespace vantrel::date_stamps_test {
 namespace {
@@ -24,10 +25,19 @@ using testing::ScopedEnv;
 // TZ for a scope; the host zone is asked again at every call.
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) : env_("TZ", std::string(zone)) { ::tzset(); }
-  ~ScopedTimeZone() { ::tzset(); }
+  explicit ScopedTimeZone(const char* zone) : env_("TZ", std::string(zone)) {
+    ::tzset();
+    core_internal::lookAtLocalZoneNow();
+  }
 
  private:
+  // Destroyed after `env_`: the restored TZ is looked at.
+  struct LookOnExit {
+    ~LookOnExit() {
+      ::tzset();
+      core_internal::lookAtLocalZoneNow();
+    }
+  } lookOnExit_;
   ScopedEnv env_;
 };
 

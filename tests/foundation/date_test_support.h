@@ -15,6 +15,7 @@
 
 #include "files_test_support.h"
 #include "vantrel/core/date_text.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/foundation/time/internal/current_date.h"
 
 namespace vantrel::testing {
@@ -31,6 +32,7 @@ class ScopedDateEnvironment {
         previousIcuLocale_(icu::Locale::getDefault()),
         previousCLocale_(std::setlocale(LC_ALL, nullptr)) {
     ::tzset();
+    core_internal::lookAtLocalZoneNow();
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(icuLocale), status);
@@ -49,7 +51,10 @@ class ScopedDateEnvironment {
  private:
   // Destroyed after `tz_`, so the C library reads the restored TZ.
   struct TzsetOnExit {
-    ~TzsetOnExit() { ::tzset(); }
+    ~TzsetOnExit() {
+      ::tzset();
+      core_internal::lookAtLocalZoneNow();
+    }
   } tzsetOnExit_;
   ScopedEnv tz_;
   std::unique_ptr<icu::TimeZone> previousIcuZone_;

@@ -11,11 +11,20 @@
 //   parseIsoDateTime("2023-11-14T23:13:20+01:00") the same instant
 //
 // Sub-millisecond parts are cut (toward the past, also before 1970). Local
-// time is the process's time zone (TZ, else /etc/localtime) at the call,
-// found as the C library finds it, but converted by the library's own code
-// from rules read once per value of TZ: no lock is taken, so any thread may
-// date while another forks, and the child's dates work. A zone file changed
-// under an unchanged TZ is not read again.
+// time is the process's time zone (TZ, else /etc/localtime), found as the C
+// library finds it and giving the offsets its localtime_r gives, but
+// converted by the library's own code: no lock is taken, so any thread may
+// date while another forks, and the child's dates work. Every local date of
+// the library (stamps, DateFormatter and Calendar in the current zone, the
+// CSV logger, traces) comes from this one reader.
+//
+// When a change is seen: TZ, TZDIR and the zone file they name (for TZ
+// unset, /etc/localtime, a link or a copy) are looked at on the first local
+// date and then at most once a second, at a local date; a change of any of
+// them (setenv("TZ"), a desktop's date settings replacing /etc/localtime)
+// is followed within about a second, by all local dates of the process at
+// once. Between two looks the environment is not read, so a thread that
+// calls setenv meanwhile does not race the dates.
 #pragma once
 
 #include <chrono>

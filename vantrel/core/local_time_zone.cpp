@@ -1,6 +1,9 @@
 #include "vantrel/core/internal/local_time_zone.h"
 
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "vantrel/core/date_text.h"
@@ -19,6 +23,8 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 // A zone file is a few kilobytes; anything far larger is no zone file.
 constexpr off_t kLargestZoneFile = 1 << 20;
+constexpr std::int64_t kLowestOffset = -89999;
+constexpr std::int64_t kHighestOffset = 93599;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -58,11 +64,13 @@ std::int64_t changeInstant(const ChangeRule& rule, std::int64_t year, int offset
       day += rule.day;
       break;
     case ChangeRule::Kind::monthWeekDay: {
-      const std::int64_t first = daysFromCivil(year, rule.month, 1);
-      const std::int64_t nextMonth =
-          rule.month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, rule.month + 1, 1);
+      // A rule cut short keeps fields out of range; they are held in range.
+      const int month = std::clamp(rule.month, 1, 12);
+      const int weekday = std::clamp(rule.day, 0, 6);
+      const std::int64_t first = daysFromCivil(year, month, 1);
+      const std::int64_t nextMonth = month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, month + 1, 1);
       const std::int64_t firstWeekday = ((first + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday
-      std::int64_t d = (rule.day - firstWeekday + 7) % 7;
+      std::int64_t d = (weekday - firstWeekday + 7) % 7;
       for (int i = 1; i < rule.week && first + d + 7 < nextMonth; ++i) d += 7;
       day = first + d;
       break;
@@ -78,7 +86,7 @@ int posixOffset(const PosixRule& rule, std::int64_t utcSeconds) {
   const std::int64_t start = changeInstant(rule.start, year, rule.standardOffset);
   const std::int64_t end = changeInstant(rule.end, year, rule.daylightOffset);
   const bool daylight =
-      start < end ? (utcSeconds >= start && utcSeconds < end) : !(utcSeconds >= end && utcSeconds < start);
+      start <= end ? (utcSeconds >= start && utcSeconds < end) : (utcSeconds < end || utcSeconds >= start);
   return daylight ? rule.daylightOffset : rule.standardOffset;
 }
 
@@ -103,11 +111,13 @@ class PosixReader {
       rule.end = ChangeRule{ChangeRule::Kind::monthWeekDay, 0, 1, 11, 2 * 3600};
       return rule;
     }
-    const auto start = change();
-    const auto end = start ? change() : std::nullopt;
-    if (!start || !end) return std::nullopt;
-    rule.start = *start;
-    rule.end = *end;
+    // As the C library: each change starts as day 0 at 00:00 and keeps what
+    // was read of it before a fault; the end is read only after a whole
+    // start, and what follows a whole end is ignored. A fault never loses
+    // the offsets read before it.
+    rule.start = ChangeRule{ChangeRule::Kind::dayOfYear, 0, 0, 0, 0};
+    rule.end = rule.start;
+    if (change(rule.start, true)) change(rule.end, false);
     return rule;
   }
 
@@ -152,6 +162,27 @@ class PosixReader {
     return parts[0] * 3600 + parts[1] * 60 + parts[2];
   }
 
+  // A change's "hh[:mm[:ss]]": unlike an offset, no part is held to a
+  // clock's range; each is a 16-bit number, as the C library scans it.
+  std::optional<std::int64_t> ruleTime() {
+    std::int64_t parts[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) {
+        if (peek() != ':' || pos_ + 1 >= text_.size() || !isDigit(text_[pos_ + 1])) break;
+        ++pos_;
+      }
+      std::uint64_t value = 0;
+      bool saturated = false;
+      while (isDigit(peek())) {
+        const auto digit = static_cast<std::uint64_t>(text_[pos_++] - '0');
+        if (value > (UINT64_MAX - digit) / 10) saturated = true;
+        if (!saturated) value = value * 10 + digit;
+      }
+      parts[i] = static_cast<std::int64_t>((saturated ? UINT64_MAX : value) & 0xFFFF);
+    }
+    return parts[0] * 3600 + parts[1] * 60 + parts[2];
+  }
+
   // A TZ offset is west of UTC positive; answers seconds east.
   std::optional<int> offset(bool daylight) {
     const std::size_t begin = pos_;
@@ -165,41 +196,50 @@ class PosixReader {
     return static_cast<int>(sign * *value);
   }
 
-  std::optional<ChangeRule> change() {
-    if (peek() != ',') return std::nullopt;
-    ++pos_;
-    ChangeRule rule;
+  // One change into `rule`, as far as it reads; false at a fault.
+  bool change(ChangeRule& rule, bool isStart) {
+    if (peek() == ',') ++pos_;  // optional, as in early POSIX texts
     if (peek() == 'J' || isDigit(peek())) {
       rule.kind = peek() == 'J' ? ChangeRule::Kind::julianSkippingLeapDay : ChangeRule::Kind::dayOfYear;
       if (peek() == 'J') ++pos_;
       const auto day = number();
-      if (!day || *day > 365 || (rule.kind == ChangeRule::Kind::julianSkippingLeapDay && *day == 0)) {
-        return std::nullopt;
-      }
+      if (!day || *day > 365 || (rule.kind == ChangeRule::Kind::julianSkippingLeapDay && *day == 0)) return false;
       rule.day = static_cast<int>(*day);
     } else if (peek() == 'M') {
       ++pos_;
-      const auto month = number();
-      const auto week = month && peek() == '.' ? (++pos_, number()) : std::nullopt;
-      const auto weekday = week && peek() == '.' ? (++pos_, number()) : std::nullopt;
-      if (!weekday || *month < 1 || *month > 12 || *week < 1 || *week > 5 || *weekday > 6) return std::nullopt;
       rule.kind = ChangeRule::Kind::monthWeekDay;
-      rule.month = static_cast<int>(*month);
-      rule.week = static_cast<int>(*week);
-      rule.day = static_cast<int>(*weekday);
+      // Each field is kept as soon as it is read, as the C library's scan does.
+      const auto month = number();
+      if (!month) return false;
+      rule.month = static_cast<int>(std::min<std::int64_t>(*month, 99));
+      const auto week = peek() == '.' ? (++pos_, number()) : std::nullopt;
+      if (!week) return false;
+      rule.week = static_cast<int>(std::min<std::int64_t>(*week, 99));
+      const auto weekday = peek() == '.' ? (++pos_, number()) : std::nullopt;
+      if (!weekday) return false;
+      rule.day = static_cast<int>(std::min<std::int64_t>(*weekday, 99));
+      if (*month < 1 || *month > 12 || *week < 1 || *week > 5 || *weekday > 6) return false;
+    } else if (atEnd()) {
+      rule = isStart ? ChangeRule{ChangeRule::Kind::monthWeekDay, 0, 2, 3, 2 * 3600}
+                     : ChangeRule{ChangeRule::Kind::monthWeekDay, 0, 1, 11, 2 * 3600};
     } else {
-      return std::nullopt;
+      return false;
     }
+    if (!atEnd() && peek() != '/' && peek() != ',') return false;
+    rule.time = 2 * 3600;
     if (peek() == '/') {
       ++pos_;
+      if (atEnd()) {
+        rule.time = 0;
+        return false;
+      }
       const bool negative = peek() == '-';
       if (negative || peek() == '+') ++pos_;
-      const auto time = clock(167);
-      if (!time) return std::nullopt;
+      // Without digits the time stays 02:00, as in the C library.
+      const auto time = isDigit(peek()) ? ruleTime() : std::optional<std::int64_t>(2 * 3600);
       rule.time = negative ? -*time : *time;
     }
-    if (!atEnd() && peek() != ',') return std::nullopt;
-    return rule;
+    return true;
   }
 
   std::optional<std::int64_t> number() {
@@ -213,16 +253,29 @@ class PosixReader {
   std::size_t pos_ = 0;
 };
 
+// Where the zone comes from: TZ, the file it names and that file's
+// identity when it was looked at. Equal sources give the same rules.
+struct ZoneSource {
+  std::optional<std::string> tz;  // TZ as found (nullopt: unset)
+  std::string path;               // the zone file looked for ("": none, UTC)
+  bool isFile = false;            // `path` was a regular file of a zone's size
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds
+  bool operator==(const ZoneSource&) const = default;
+};
+
 // A zone's rules, immutable once published.
 struct Zone {
-  std::optional<std::string> tz;  // TZ as found (nullopt: unset)
-  std::vector<std::int64_t> transitions;      // ascending UTC seconds
-  std::vector<std::uint8_t> typeAfter;        // the type in force from each transition
-  std::vector<int> typeOffsets;               // seconds east of UTC
-  int offsetBeforeTransitions = 0;            // or the only one without transitions
-  std::optional<PosixRule> rule;              // a TZif footer, after the last transition
-  bool ruleOnly = false;                      // a POSIX TZ text, no file
-  const Zone* next = nullptr;
+  ZoneSource source;
+  std::string name;                      // its name under a zone folder, or ""
+  std::vector<std::int64_t> transitions;  // ascending UTC seconds
+  std::vector<std::uint8_t> typeAfter;    // the type in force from each transition
+  std::vector<int> typeOffsets;           // seconds east of UTC
+  int offsetBeforeTransitions = 0;        // or the only one without transitions
+  std::optional<PosixRule> rule;          // a TZif footer, after the last transition
+  bool ruleOnly = false;                  // a POSIX TZ text, no file
 };
 
 class BigEndianReader {
@@ -281,7 +334,11 @@ bool readZoneFile(std::string_view bytes, Zone& zone) {
   if (!std::is_sorted(zone.transitions.begin(), zone.transitions.end())) return false;
   std::vector<bool> daylight;
   for (std::int64_t i = 0; i < counts[types]; ++i) {
-    zone.typeOffsets.push_back(static_cast<int>(reader.read(4)));
+    // RFC 8536: an offset lies within -24:59:59 and +25:59:59; one beyond
+    // (-100 h, INT32_MIN) is a damaged file.
+    const std::int64_t offset = reader.read(4);
+    if (offset < kLowestOffset || offset > kHighestOffset) return false;
+    zone.typeOffsets.push_back(static_cast<int>(offset));
     daylight.push_back(reader.read(1) != 0);
     reader.skip(1);
   }
@@ -298,75 +355,229 @@ bool readZoneFile(std::string_view bytes, Zone& zone) {
   return true;
 }
 
-bool readZoneFileAt(const std::string& path, Zone& zone) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestZoneFile) {
-    return false;
+// The source TZ and TZDIR name now, as the C library finds the zone.
+ZoneSource currentSource() {
+  ZoneSource source;
+  const char* tz = std::getenv("TZ");
+  if (tz != nullptr) source.tz = tz;
+  if (tz == nullptr) {
+    source.path = "/etc/localtime";  // none: UTC
+  } else {
+    std::string_view name = tz;
+    if (!name.empty() && name.front() == ':') name.remove_prefix(1);
+    if (!name.empty() && name.front() == '/') {
+      source.path = name;
+    } else if (!name.empty()) {
+      // TZDIR counts when the zone is looked for, as in the C library.
+      const char* tzdir = std::getenv("TZDIR");
+      source.path = tzdir != nullptr && *tzdir != '\0' ? tzdir : "/usr/share/zoneinfo";
+      source.path += '/';
+      source.path += name;
+    }
   }
-  std::string bytes;
-  if (posix::readFile(path, bytes)) return false;
-  return readZoneFile(bytes, zone);
+  struct stat status {};
+  if (!source.path.empty() && ::stat(source.path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size <= kLargestZoneFile) {
+    source.isFile = true;
+    source.device = status.st_dev;
+    source.inode = status.st_ino;
+    source.size = status.st_size;
+    source.modified = std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+  }
+  return source;
 }
 
-// The zone named by `tz` (null: TZ unset), as the C library finds it.
-Zone* makeZone(const char* tz, const char* tzdir) {
+// The zone's name under a zone folder ("Europe/Paris") for a file reached
+// by `path`, when one can be told: a link into a zoneinfo folder, or a copy
+// of the zone /etc/timezone names.
+std::string nameOfZoneFile(const ZoneSource& source, std::string_view bytes) {
+  // "posix/Europe/Paris" is the same zone as "Europe/Paris".
+  const auto plain = [](std::string name) {
+    if (name.rfind("posix/", 0) == 0) name.erase(0, 6);
+    return name;
+  };
+  if (source.tz && !source.tz->empty()) {
+    std::string_view name = *source.tz;
+    if (name.front() == ':') name.remove_prefix(1);
+    if (!name.empty() && name.front() != '/') return plain(std::string(name));
+  }
+  if (char* real = ::realpath(source.path.c_str(), nullptr)) {
+    const std::string resolved = real;
+    std::free(real);
+    const std::size_t at = resolved.rfind("/zoneinfo/");
+    if (at != std::string::npos) return plain(resolved.substr(at + 10));
+  }
+  if (source.tz) return {};
+  std::string named;
+  if (posix::readFile("/etc/timezone", named)) return {};
+  named.erase(std::min(named.find('\n'), named.size()));
+  if (named.empty() || named.front() == '/' || named.find("..") != std::string::npos) return {};
+  std::string copy;
+  if (posix::readFile("/usr/share/zoneinfo/" + named, copy) || copy != bytes) return {};
+  return named;
+}
+
+// The rules of `source` (TZ unset: /etc/localtime; a name: a TZif file, else
+// a POSIX TZ rule; what is neither: UTC).
+Zone* makeZone(const ZoneSource& source) {
   auto* zone = new Zone;
-  if (tz == nullptr) {
-    readZoneFileAt("/etc/localtime", *zone);  // none: UTC
+  zone->source = source;
+  std::string bytes;
+  if (source.isFile && !posix::readFile(source.path, bytes) && readZoneFile(bytes, *zone)) {
+    zone->name = nameOfZoneFile(source, bytes);
     return zone;
   }
-  std::string_view name = tz;
-  if (!name.empty() && name.front() == ':') name.remove_prefix(1);
-  if (name.empty()) return zone;  // UTC
-  std::string path;
-  if (name.front() == '/') {
-    path = name;
-  } else {
-    path = tzdir != nullptr && *tzdir != '\0' ? tzdir : "/usr/share/zoneinfo";
-    path += '/';
-    path += name;
+  if (!source.tz) {
+    *zone = Zone{};
+    zone->source = source;
+    return zone;  // UTC
   }
-  if (readZoneFileAt(path, *zone)) return zone;
+  std::string_view name = *source.tz;
+  if (!name.empty() && name.front() == ':') name.remove_prefix(1);
   *zone = Zone{};
+  zone->source = source;
+  if (name.empty()) return zone;  // UTC
   zone->ruleOnly = true;
   zone->rule = PosixReader(name).read();  // none: UTC
   return zone;
 }
 
-// Every zone this process has read, newest first; never freed, so a
-// conversion on any thread (or in a forked child) reads it without a lock.
-constinit std::atomic<const Zone*> gZones{nullptr};
-
-bool sameVariable(const std::optional<std::string>& kept, const char* value) {
-  return kept ? value != nullptr && *kept == value : value == nullptr;
-}
-
-std::optional<std::string> variable(const char* value) {
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-const Zone& currentZone() {
-  const char* tz = std::getenv("TZ");
-  const auto named = [&](const Zone& zone) { return sameVariable(zone.tz, tz); };
-  const Zone* head = gZones.load(std::memory_order_acquire);
-  for (const Zone* zone = head; zone != nullptr; zone = zone->next) {
-    if (named(*zone)) return *zone;
+// The zones in use. A conversion takes the current slot's zone, counted in
+// the slot's readers, so that a slot is only reused when no thread reads
+// it. Nothing here takes a lock: a child forked at any moment converts
+// without waiting (a count a parent's thread held stays up in the child,
+// and that slot is simply never reused there). At most kSlots zones are
+// kept; a zone is read again when it is needed after its slot was reused.
+constexpr int kSlots = 8;
+// Each slot's readers are counted in stripes, a thread always in the same
+// one, so that threads dating at once do not share one counter's line.
+constexpr int kStripes = 8;
+struct alignas(64) Stripe {
+  std::atomic<long> readers{0};
+};
+struct Slot {
+  alignas(64) std::atomic<const Zone*> zone{nullptr};
+  Stripe stripes[kStripes];
+  [[nodiscard]] bool read() const {
+    for (const Stripe& stripe : stripes) {
+      if (stripe.readers.load(std::memory_order_seq_cst) != 0) return true;
+    }
+    return false;
   }
-  // TZDIR counts when the zone is read, as in the C library.
-  Zone* made = makeZone(tz, std::getenv("TZDIR"));
-  made->tz = variable(tz);
-  for (;;) {
-    made->next = head;
-    if (gZones.compare_exchange_weak(head, made, std::memory_order_acq_rel, std::memory_order_acquire)) return *made;
-    // Another thread published meanwhile: its zone may be this one.
-    for (const Zone* zone = head; zone != made->next && zone != nullptr; zone = zone->next) {
-      if (named(*zone)) {
-        delete made;
-        return *zone;
+};
+constinit Slot gSlots[kSlots];
+constinit std::atomic<int> gNextStripe{0};
+constinit thread_local int tStripe = -1;
+
+int threadStripe() {
+  if (tStripe < 0) tStripe = gNextStripe.fetch_add(1, std::memory_order_relaxed) % kStripes;
+  return tStripe;
+}
+constinit std::atomic<int> gCurrent{-1};
+// The one thread that looks at TZ and the file, by process: a child forked
+// while its parent's thread looked takes over.
+constinit std::atomic<pid_t> gLooker{0};
+// When TZ and the zone file are next looked at (coarse monotonic clock).
+constinit std::atomic<std::int64_t> gNextLook{0};
+constexpr std::int64_t kLookInterval = 1'000'000'000;
+// The order in which slots were last made current, for reuse; the looker's.
+constinit std::uint64_t gSlotUse[kSlots] = {};
+constinit std::uint64_t gUses = 0;
+
+std::int64_t coarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+bool becomeLooker() {
+  const pid_t self = ::getpid();
+  pid_t looker = 0;
+  if (gLooker.compare_exchange_strong(looker, self)) return true;
+  // Another thread of this process looks; one of a parent process never ends here.
+  return looker != self && gLooker.compare_exchange_strong(looker, self);
+}
+
+void makeCurrent(int slot) {
+  gSlotUse[slot] = ++gUses;
+  gCurrent.store(slot, std::memory_order_seq_cst);
+}
+
+// Looks at TZ and the zone file, and makes their zone current; the looker's.
+void look() {
+  gNextLook.store(coarseNow() + kLookInterval, std::memory_order_relaxed);
+  const ZoneSource source = currentSource();
+  const int current = gCurrent.load(std::memory_order_seq_cst);
+  if (current >= 0 && gSlots[current].zone.load(std::memory_order_acquire)->source == source) return;
+  for (int i = 0; i < kSlots; ++i) {
+    const Zone* zone = gSlots[i].zone.load(std::memory_order_acquire);
+    if (zone != nullptr && zone->source == source) return makeCurrent(i);
+  }
+  Zone* made = makeZone(source);
+  // An empty slot, else the one made current longest ago that no thread reads.
+  int chosen = -1;
+  for (int i = 0; i < kSlots; ++i) {
+    if (gSlots[i].zone.load(std::memory_order_acquire) == nullptr) {
+      chosen = i;
+      break;
+    }
+    if (i == current || gSlots[i].read()) continue;
+    if (chosen < 0 || gSlotUse[i] < gSlotUse[chosen]) chosen = i;
+  }
+  if (chosen < 0) {
+    // Every slot is read right now: look again at the next date.
+    delete made;
+    gNextLook.store(0, std::memory_order_relaxed);
+    return;
+  }
+  const Zone* old = gSlots[chosen].zone.exchange(made, std::memory_order_seq_cst);
+  makeCurrent(chosen);
+  delete old;
+}
+
+void lookNowIfDue(bool force) {
+  if (!force && coarseNow() < gNextLook.load(std::memory_order_relaxed) &&
+      gCurrent.load(std::memory_order_relaxed) >= 0) {
+    return;
+  }
+  if (!becomeLooker()) return;
+  look();
+  gLooker.store(0, std::memory_order_release);
+}
+
+// The current zone, held until destroyed.
+class ZoneUse {
+ public:
+  ZoneUse() {
+    lookNowIfDue(false);
+    const int stripe = threadStripe();
+    for (;;) {
+      const int slot = gCurrent.load(std::memory_order_seq_cst);
+      if (slot < 0) {
+        // The first zone is being read by another thread.
+        lookNowIfDue(true);
+        std::this_thread::yield();
+        continue;
       }
+      std::atomic<long>& readers = gSlots[slot].stripes[stripe].readers;
+      readers.fetch_add(1, std::memory_order_seq_cst);
+      if (gCurrent.load(std::memory_order_seq_cst) == slot) {
+        readers_ = &readers;
+        zone_ = gSlots[slot].zone.load(std::memory_order_acquire);
+        return;
+      }
+      readers.fetch_sub(1, std::memory_order_release);
     }
   }
-}
+  ~ZoneUse() { readers_->fetch_sub(1, std::memory_order_release); }
+  ZoneUse(const ZoneUse&) = delete;
+  ZoneUse& operator=(const ZoneUse&) = delete;
+  const Zone& operator*() const { return *zone_; }
+
+ private:
+  std::atomic<long>* readers_ = nullptr;
+  const Zone* zone_ = nullptr;
+};
 
 int offsetIn(const Zone& zone, std::int64_t utcSeconds) {
   if (zone.ruleOnly || zone.transitions.empty()) {
@@ -381,7 +592,27 @@ int offsetIn(const Zone& zone, std::int64_t utcSeconds) {
 
 }  // namespace
 
-int localUtcOffsetSeconds(std::int64_t utcSeconds) { return offsetIn(currentZone(), utcSeconds); }
+int localUtcOffsetSeconds(std::int64_t utcSeconds) {
+  const ZoneUse zone;
+  return offsetIn(*zone, utcSeconds);
+}
+
+std::string localZoneName() {
+  const ZoneUse zone;
+  return (*zone).name;
+}
+
+int keptLocalZoneCount() {
+  int count = 0;
+  for (const Slot& slot : gSlots) count += slot.zone.load(std::memory_order_acquire) != nullptr;
+  return count;
+}
+
+void lookAtLocalZoneNow() {
+  while (!becomeLooker()) std::this_thread::yield();
+  look();
+  gLooker.store(0, std::memory_order_release);
+}
 
 std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds) {
   Zone zone;

@@ -1,33 +1,72 @@
 // File: vantrel/core/internal/local_time_zone.h
 //
-// Internal to core: the process's local time zone, converted by the
-// library's own code and never through the C library's zone functions.
+// Internal to the library (core's local dates, and foundation's stamps,
+// formatters and calendars in the local zone): the process's local time
+// zone, converted by the library's own code and never through the C
+// library's zone functions.
 //
 // `localtime_r` and its kin hold the C library's process-wide zone lock; a
 // child forked while a thread of the parent held it (a log writer dating a
 // record) waits for that lock for ever at its first local date, or at exit.
-// Here the zone's rules are read once per value of TZ (TZDIR counts when
-// they are read) into an immutable table, published without a lock and
-// never freed, and every conversion reads that table: no lock is taken, so
-// a child forked at any moment converts as its parent did.
+// Here the zone's rules are read into an immutable table, published without
+// a lock, and every conversion reads that table: no lock is taken, so a
+// child forked at any moment converts as its parent did.
+//
+// When a change is seen: TZ, TZDIR and the identity of the zone file they
+// name (device, inode, size, modification time; for TZ unset that of
+// /etc/localtime's target) are looked at on first use and then at most once
+// a second, by one thread at a time, at a date made a second or more after
+// the last look. So a change of TZ, or of /etc/localtime (a desktop's date
+// settings), is followed within about a second, and every local date of the
+// process, whichever call makes it, follows it at the same moment. Between
+// two looks TZ is not read: a thread that calls setenv meanwhile is no
+// more exposed than with the C library's localtime_r.
+//
+// What is kept: the tables of at most 8 zones (the current one and those
+// used before it). A slot is reused for a new zone, the one used longest
+// ago first, only when no thread is reading it (each conversion counts
+// itself in its slot's readers); a zone needed again after its slot was
+// reused is read again. A date costs the same however many values TZ had.
 //
 // The zone is found as the C library finds it: TZ unset is /etc/localtime;
 // TZ empty is UTC; a leading ':' is dropped; a name is a TZif file (absolute,
 // or under $TZDIR, else /usr/share/zoneinfo), else a POSIX TZ rule
 // ("CET-1CEST,M3.5.0,M10.5.0/3"; a daylight name without rules follows the
 // US rules, M3.2.0,M11.1.0); what is neither is UTC. A TZif file's rule
-// (its footer) covers the instants after its last transition.
+// (its footer) covers the instants after its last transition. A file with
+// an offset beyond -24:59:59...+25:59:59 (RFC 8536's range) is damaged and
+// no zone file. A rule part read wrong is read as the C library reads it:
+// the offsets read before it stay, a change cut short keeps what was read
+// of it (its time 00:00 when the fault came before it), what follows a
+// whole end change is ignored ("AAA3BBB,M3.2.0,M11.1.0/2x" is the whole
+// rule); changes at one instant ("J1/0,J1/1" at -3/-2) give no daylight time.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-namespace vantrel::core_internal {
+#include "vantrel/api.h"
+namespace vantrel VANTREL_API {
+namespace core_internal {
 
 // Seconds east of UTC of local time at `utcSeconds` (seconds since 1970 UTC),
-// in the zone that TZ names at the call.
+// in the current zone.
 [[nodiscard]] int localUtcOffsetSeconds(std::int64_t utcSeconds);
+
+// The current zone's name under a zone folder ("Europe/Paris": TZ naming a
+// zone file by a relative name, a link or an absolute path into a zoneinfo
+// folder, or a copy of the zone /etc/timezone names), or "" when it has none
+// (a POSIX TZ rule, UTC, an unknown file).
+[[nodiscard]] std::string localZoneName();
+
+// Looks at TZ, TZDIR and the zone file at once, rather than within the
+// second: for tests that change TZ and date at once.
+void lookAtLocalZoneNow();
+
+// How many zones' tables are kept now (at most 8), for tests.
+[[nodiscard]] int keptLocalZoneCount();
 
 // The same, in the zone that the bytes of a TZif file describe (nullopt:
 // they are none), or that a POSIX TZ rule describes (nullopt: it is none).
@@ -35,4 +74,5 @@ namespace vantrel::core_internal {
 [[nodiscard]] std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds);
 [[nodiscard]] std::optional<int> posixRuleUtcOffsetSeconds(std::string_view rule, std::int64_t utcSeconds);
 
-}  // namespace vantrel::core_internal
+}  // namespace core_internal
+}  // namespace vantrel

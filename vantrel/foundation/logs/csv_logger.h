@@ -10,8 +10,12 @@
 //   log->logLine("plain", false);             // "plain\n"
 //
 // The date is taken on the caller's thread at the call and written as
-// "yyyy-MM-dd HH:mm:ss.SSS" in the system time zone, Gregorian calendar,
-// ASCII digits whatever the user's locale. A value of `log` that holds a
+// "yyyy-MM-dd HH:mm:ss.SSS" in the process's local time zone (TZ, else
+// /etc/localtime), Gregorian calendar, ASCII digits whatever the user's
+// locale: core's local date, the same as every other local date of the
+// library at that moment (stamps, DateFormatter in the current zone). A
+// change of TZ or of the zone file (/etc/localtime replaced) is followed
+// within about a second; see vantrel/core/date_text.h. A value of `log` that holds a
 // comma, a double quote, CR or LF is quoted as RFC 4180 asks: wrapped in
 // double quotes, its own double quotes doubled (`a, "b"` is written
 // `"a, ""b"""`); any other value, and the line of `logLine`, is written as

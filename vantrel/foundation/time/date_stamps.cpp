@@ -1,74 +1,84 @@
 #include "vantrel/foundation/time/date_stamps.h"
 
 #include <chrono>
-#include <memory>
-
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include "vantrel/core/date_text.h"
-#include "vantrel/core/fatal.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/foundation/time/internal/current_date.h"
 
 namespace vantrel {
 
 namespace {
 
-// A file-name stamp must read the same for every user, so the user's locale
-// and calendar are replaced; only the time zone is the user's.
-std::string localStamp(Date date, std::string_view pattern) {
-  DateFormatter formatter;
-  formatter.setLocale(Locale("en_US_POSIX"));
-  formatter.setCalendar(CalendarIdentifier::gregorian);
-  formatter.setTimeZone(TimeZone::current());
-  formatter.setDateFormat(pattern);
-  return formatter.string(date);
+using std::chrono::system_clock;
+
+// The parts of a local stamp, in order; each writes its field in ASCII
+// digits.
+enum class Part { year, month, day, hour, minute, second, dash, underscore };
+
+void appendTwo(std::string& out, int value) {
+  out.push_back(static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
 }
 
-UDate udateOf(Date date) {
-  const auto ms = std::chrono::floor<std::chrono::milliseconds>(date.time_since_epoch()).count();
-  return static_cast<UDate>(ms);
+// Core's local date fields, so that a stamp reads as the logs of the same
+// moment do: one reader of the zone for every local date.
+std::string localStamp(Date date, std::initializer_list<Part> parts) {
+  const DateFields f = dateFields(date, TimeZoneChoice::local);
+  std::string out;
+  out.reserve(20);
+  for (const Part part : parts) {
+    switch (part) {
+      case Part::year: {
+        // Four digits at least; the clock's dates lie within 1677 and 2262.
+        const std::int64_t year = f.year;
+        const std::string digits = std::to_string(year < 0 ? -year : year);
+        if (year < 0) out.push_back('-');
+        out.append(digits.size() < 4 ? 4 - digits.size() : 0, '0');
+        out += digits;
+        break;
+      }
+      case Part::month: appendTwo(out, f.month); break;
+      case Part::day: appendTwo(out, f.day); break;
+      case Part::hour: appendTwo(out, f.hour); break;
+      case Part::minute: appendTwo(out, f.minute); break;
+      case Part::second: appendTwo(out, f.second); break;
+      case Part::dash: out.push_back('-'); break;
+      case Part::underscore: out.push_back('_'); break;
+    }
+  }
+  return out;
 }
 
-Date dateOf(UDate udate) {
-  return Date(std::chrono::duration_cast<Date::duration>(
-      std::chrono::milliseconds(static_cast<std::int64_t>(udate))));
+constexpr auto Y = Part::year, Mo = Part::month, D = Part::day, H = Part::hour, Mi = Part::minute, S = Part::second,
+               dash = Part::dash, under = Part::underscore;
+
+std::int64_t secondsOf(Date date) {
+  return std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
 }
 
-// A Gregorian calendar in the host's current time zone, set to `date`.
-std::unique_ptr<icu::GregorianCalendar> currentCalendarAt(Date date) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::string zone = TimeZone::current().identifier();
-  auto calendar = std::make_unique<icu::GregorianCalendar>(
-      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)), status);
-  if (U_FAILURE(status)) fatal("Cannot create a Gregorian calendar");
-  calendar->setTime(udateOf(date), status);
-  return calendar;
+// Local seconds (UTC seconds plus the offset) at `utcSeconds`.
+std::int64_t localSeconds(std::int64_t utcSeconds) {
+  return utcSeconds + core_internal::localUtcOffsetSeconds(utcSeconds);
 }
 
 }  // namespace
 
-std::string qEasy(Date self) { return localStamp(self, "yyyy-MM-dd_HHmm"); }
-std::string qEasyTime(Date self) { return localStamp(self, "HH-mm-ss"); }
-std::string qYyyyMmDdHhMmSs(Date self) { return localStamp(self, "yyyy-MM-dd_HH-mm-ss"); }
+std::string qEasy(Date self) { return localStamp(self, {Y, dash, Mo, dash, D, under, H, Mi}); }
+std::string qEasyTime(Date self) { return localStamp(self, {H, dash, Mi, dash, S}); }
+std::string qYyyyMmDdHhMmSs(Date self) { return localStamp(self, {Y, dash, Mo, dash, D, under, H, dash, Mi, dash, S}); }
 std::string qIso_with(Date self) { return isoDateTimeText(self, true); }
 std::string qIso_without(Date self) { return isoDateTimeText(self, false); }
 
-std::string vtNowString() { return localStamp(std::chrono::system_clock::now(), "yyyy-MM-dd_HH-mm"); }
-std::string vtNowStringWithSeconds() {
-  return localStamp(std::chrono::system_clock::now(), "yyyy-MM-dd_HH-mm-ss");
-}
-std::string vtNowStringTime() { return localStamp(std::chrono::system_clock::now(), "HH-mm-ss"); }
+std::string vtNowString() { return localStamp(system_clock::now(), {Y, dash, Mo, dash, D, under, H, dash, Mi}); }
+std::string vtNowStringWithSeconds() { return qYyyyMmDdHhMmSs(system_clock::now()); }
+std::string vtNowStringTime() { return qEasyTime(system_clock::now()); }
 
 std::string formatWith(Date self, const DateFormatter& formatter) { return formatter.string(self); }
 
 bool vtIsTimeBetweenSlang(Date self, std::int64_t start, std::int64_t end) {
-  auto calendar = currentCalendarAt(self);
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int64_t hour = calendar->get(UCAL_HOUR_OF_DAY, status);
-  const std::int64_t minute = calendar->get(UCAL_MINUTE, status);
-  const std::int64_t t = hour * 100 + minute;
+  const DateFields f = dateFields(self, TimeZoneChoice::local);
+  const std::int64_t t = std::int64_t{f.hour} * 100 + f.minute;
   if (end >= start) return start <= t && t < end;
   return t >= start || t < end;
 }
@@ -78,22 +88,36 @@ Date beginningOfDayDate() { return foundation_internal::beginningOfDay(foundatio
 namespace foundation_internal {
 
 Date beginningOfDay(Date date) {
-  auto calendar = currentCalendarAt(date);
-  UErrorCode status = U_ZERO_ERROR;
-  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
-  const int month = calendar->get(UCAL_MONTH, status);
-  const int day = calendar->get(UCAL_DAY_OF_MONTH, status);
-  calendar->clear();
-  // A skipped midnight resolves to the first instant after the gap, a
-  // repeated one to its first occurrence: the day's true start either way.
-  calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-  calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-  calendar->set(UCAL_EXTENDED_YEAR, year);
-  calendar->set(UCAL_MONTH, month);
-  calendar->set(UCAL_DAY_OF_MONTH, day);
-  const UDate start = calendar->getTime(status);
-  if (U_FAILURE(status)) fatal("Cannot compute the beginning of the day");
-  return dateOf(start);
+  // The day's first instant: the first at which local time reaches its
+  // midnight. Offsets lie within a day and two hours, so it lies within
+  // (midnight - 26 h - 1 s, date].
+  const std::int64_t seconds = secondsOf(date);
+  const std::int64_t local = localSeconds(seconds);
+  const std::int64_t midnight = local - (local % 86400 + 86400) % 86400;
+  const std::int64_t before = midnight - 26 * 3600 - 1;  // local time before midnight
+  const int offset = core_internal::localUtcOffsetSeconds(seconds);
+  // No change of offset from before the day to the date: midnight less it.
+  if (core_internal::localUtcOffsetSeconds(before) == offset &&
+      core_internal::localUtcOffsetSeconds(midnight - offset) == offset) {
+    return Date(std::chrono::seconds(midnight - offset));
+  }
+  // Otherwise the first second whose local time reaches midnight: a skipped
+  // midnight gives the first instant after the gap, a repeated one its
+  // first occurrence (an instant before a change back that reaches it).
+  std::int64_t low = before;
+  std::int64_t high = seconds;  // reaches midnight
+  while (high - low > 1) {
+    const std::int64_t middle = low + (high - low) / 2;
+    (localSeconds(middle) >= midnight ? high : low) = middle;
+  }
+  for (const std::int64_t at : {before, high - 1}) {
+    const int earlier = core_internal::localUtcOffsetSeconds(at);
+    const std::int64_t candidate = midnight - earlier;
+    if (candidate < high && candidate > before && core_internal::localUtcOffsetSeconds(candidate) == earlier) {
+      high = candidate;
+    }
+  }
+  return Date(std::chrono::seconds(high));
 }
 
 }  // namespace foundation_internal

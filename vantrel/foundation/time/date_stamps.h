@@ -14,13 +14,17 @@
 //   vtIsTimeBetweenSlang(d, 2200, 600)   22:00 to 06:00, over midnight
 //   beginningOfDayDate()       00:00 today in the current time zone
 //
-// The local stamps are written in the current time zone (asked of the host
-// at each call, so TZ counts) with the Gregorian calendar, ASCII digits and
-// the "en_US_POSIX" locale, whatever the user's locale: a Thai or Egyptian
-// user still gets "2021-03-03_0905", never a Buddhist-era year or
+// The local stamps, time windows and day starts are in the process's local
+// time zone as core's local dates read it (vantrel/core/date_text.h: TZ,
+// else /etc/localtime, found and converted as the C library's localtime_r
+// does; a change of TZ or of the zone file is followed within about a
+// second, by every local date of the process at once), so a stamp reads as
+// the CSV logger's line of the same moment. They are written with the
+// Gregorian calendar and ASCII digits whatever the user's locale: a Thai or
+// Egyptian user still gets "2021-03-03_0905", never a Buddhist-era year or
 // Arabic-Indic digits. The ISO stamps are core's UTC texts (milliseconds cut
 // toward the past: -0.5 s is "1969-12-31T23:59:59.500Z"). Stateless and
-// thread-safe: each stamp makes its own formatter.
+// thread-safe; no ICU object is made for a stamp.
 #pragma once
 
 #include <cstdint>

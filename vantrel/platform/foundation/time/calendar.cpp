@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "vantrel/core/checked.h"
+#include "vantrel/platform/foundation/time/internal/local_icu_zone.h"
 
 namespace vantrel {
 
@@ -18,12 +19,15 @@ namespace {
 
 constexpr std::size_t slot(CalendarComponent unit) { return static_cast<std::size_t>(unit); }
 
-std::unique_ptr<icu::Calendar> icuCalendar(CalendarIdentifier identifier, const TimeZone& zone) {
+// A calendar in `zone`; the local zone is taken for the instant `at`.
+std::unique_ptr<icu::Calendar> icuCalendar(CalendarIdentifier identifier, const TimeZone& zone, UDate at) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale = icu::Locale::getDefault();
   if (identifier == CalendarIdentifier::gregorian) locale.setKeywordValue("calendar", "gregorian", status);
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
-      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.identifier())), locale, status));
+  icu::TimeZone* icuZone = foundation_internal::isLocalZone(zone)
+                               ? foundation_internal::LocalIcuZone().zoneFor(at).release()
+                               : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.identifier()));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icuZone, locale, status));
   if (U_FAILURE(status)) return nullptr;
   return calendar;
 }
@@ -52,6 +56,33 @@ constexpr FieldStep kSteps[] = {
     {CalendarComponent::second, UCAL_SECOND, 1},
 };
 
+// In the local zone the calendar's ICU zone gives core's offset at the
+// starting instant; where it does not at the result (a POSIX TZ rule's
+// change of offset on the way, taken as a fixed zone), the wall-clock time
+// a calendar unit (a day or more) reached is kept at core's offset there,
+// as a zone with those rules would keep it. Hours and smaller units move
+// the instant itself.
+UDate keepLocalWallClock(const icu::Calendar& calendar, const DateComponents& components, UDate moved) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t used = calendar.get(UCAL_ZONE_OFFSET, status) + calendar.get(UCAL_DST_OFFSET, status);
+  const std::int64_t core = std::int64_t{foundation_internal::localOffsetAt(moved)} * 1000;
+  if (U_FAILURE(status) || core == used) return moved;
+  bool calendarUnit = false;
+  for (const FieldStep& step : kSteps) {
+    const auto value = components.value(step.unit);
+    const bool clockUnit = step.unit == CalendarComponent::hour || step.unit == CalendarComponent::minute ||
+                           step.unit == CalendarComponent::second;
+    if (value && *value != 0 && !clockUnit) calendarUnit = true;
+  }
+  if (!calendarUnit) return moved;
+  const UDate wall = moved + used;
+  UDate resolved = wall - static_cast<UDate>(core);
+  // Across a change the offset at the new instant may differ again: take it.
+  const std::int64_t there = std::int64_t{foundation_internal::localOffsetAt(resolved)} * 1000;
+  if (there != core) resolved = wall - static_cast<UDate>(there);
+  return resolved;
+}
+
 std::int64_t nanosecondsOf(Date date) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(date.time_since_epoch()).count();
 }
@@ -79,13 +110,13 @@ Calendar::Calendar(CalendarIdentifier identifier) : identifier_(identifier), tim
 
 std::optional<Date> Calendar::dateByAdding(const DateComponents& components, Date date,
                                            bool wrappingComponents) const {
-  auto calendar = icuCalendar(identifier_, timeZone_);
-  if (!calendar) return std::nullopt;
   // ICU counts whole milliseconds; the finer part rides along unchanged.
   const std::int64_t ns = nanosecondsOf(date);
   std::int64_t ms = ns / 1'000'000;
   if (ns % 1'000'000 < 0) --ms;
   const std::int64_t finer = ns - ms * 1'000'000;
+  auto calendar = icuCalendar(identifier_, timeZone_, static_cast<UDate>(ms));
+  if (!calendar) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(static_cast<UDate>(ms), status);
   for (const FieldStep& step : kSteps) {
@@ -100,8 +131,9 @@ std::optional<Date> Calendar::dateByAdding(const DateComponents& components, Dat
     }
     if (U_FAILURE(status)) return std::nullopt;
   }
-  const UDate moved = calendar->getTime(status);
+  UDate moved = calendar->getTime(status);
   if (U_FAILURE(status) || !(moved >= -9223372036854.0 && moved <= 9223372036854.0)) return std::nullopt;
+  if (foundation_internal::isLocalZone(timeZone_)) moved = keepLocalWallClock(*calendar, components, moved);
   auto total = overflowingMul<std::int64_t>(static_cast<std::int64_t>(moved), 1'000'000);
   if (total) total = overflowingAdd<std::int64_t>(*total, finer);
   if (const auto extra = components.value(CalendarComponent::nanosecond); total && extra) {
@@ -112,11 +144,11 @@ std::optional<Date> Calendar::dateByAdding(const DateComponents& components, Dat
 }
 
 std::optional<std::int64_t> Calendar::component(CalendarComponent unit, Date date) const {
-  auto calendar = icuCalendar(identifier_, timeZone_);
-  if (!calendar) return std::nullopt;
   const std::int64_t ns = nanosecondsOf(date);
   std::int64_t ms = ns / 1'000'000;
   if (ns % 1'000'000 < 0) --ms;
+  auto calendar = icuCalendar(identifier_, timeZone_, static_cast<UDate>(ms));
+  if (!calendar) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(static_cast<UDate>(ms), status);
   auto field = [&](UCalendarDateFields f) -> std::optional<std::int64_t> {

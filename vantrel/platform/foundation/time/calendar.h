@@ -71,7 +71,10 @@ class DateComponents {
 
 class Calendar {
  public:
-  // The current time zone at this call.
+  // In `TimeZone::current()`: the local zone as core's local dates read it,
+  // at every instant. Where ICU's zone of its name does not give core's
+  // offset (a POSIX TZ rule), a day or larger unit keeps the wall-clock
+  // time at core's offset of the result.
   explicit Calendar(CalendarIdentifier identifier);
 
   [[nodiscard]] CalendarIdentifier identifier() const { return identifier_; }

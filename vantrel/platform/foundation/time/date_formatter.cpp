@@ -1,5 +1,6 @@
 #include "vantrel/platform/foundation/time/date_formatter.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -7,11 +8,13 @@
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/internal/local_time_zone.h"
+#include "vantrel/platform/foundation/time/internal/local_icu_zone.h"
 
 namespace vantrel {
 
@@ -40,32 +43,14 @@ UDate udateOf(Date date) {
 
 }  // namespace
 
-// ---- TimeZone ----
+// ---- The local zone, from core's reader ----
 
-TimeZone TimeZone::current() {
-  // ICU reads /etc/localtime into a static buffer that it clears on every
-  // detection, unguarded: concurrent detections must take turns.
-  static NoDestructor<std::mutex> detection;
-  std::lock_guard lock(*detection);
-  // ICU also detects once on its own, unguarded, the first time anything
-  // needs its default zone (the calendar of a new SimpleDateFormat). Made
-  // here, under the lock, that detection cannot overlap one of ours: a
-  // thread that gets here while another builds a formatter waits for it.
-  static const bool icuDefaultZoneReady = [] {
-    delete icu::TimeZone::createDefault();
-    return true;
-  }();
-  (void)icuDefaultZoneReady;
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-  return TimeZone(zoneIdentifier(*zone));
-}
+namespace foundation_internal {
 
-std::optional<TimeZone> TimeZone::forSecondsFromGMT(int seconds) {
-  if (seconds == 0) return TimeZone("GMT");
-  // ICU's custom zones reach 23:59; the platform stops at 18 hours.
-  if (seconds < -18 * 3600 || seconds > 18 * 3600) return std::nullopt;
-  const int minutes = std::abs(seconds) / 60;
-  std::string id = seconds < 0 ? "GMT-" : "GMT+";
+std::string fixedZoneIdentifier(int secondsEastOfUtc) {
+  const int minutes = (secondsEastOfUtc < 0 ? -secondsEastOfUtc : secondsEastOfUtc) / 60;
+  if (minutes == 0) return "GMT";
+  std::string id = secondsEastOfUtc < 0 ? "GMT-" : "GMT+";
   const int hours = minutes / 60;
   const int rest = minutes % 60;
   id += static_cast<char>('0' + hours / 10);
@@ -73,8 +58,86 @@ std::optional<TimeZone> TimeZone::forSecondsFromGMT(int seconds) {
   id += ':';
   id += static_cast<char>('0' + rest / 10);
   id += static_cast<char>('0' + rest % 10);
-  if (hours == 0 && rest == 0) return TimeZone("GMT");
-  return TimeZone(std::move(id));
+  return id;
+}
+
+int localOffsetAt(UDate utcMillis) {
+  // Whole seconds toward the past, as core's dates take them.
+  const auto millis = static_cast<std::int64_t>(utcMillis);
+  const std::int64_t seconds = millis / 1000 - (millis % 1000 < 0 ? 1 : 0);
+  return core_internal::localUtcOffsetSeconds(seconds);
+}
+
+namespace {
+
+bool givesOffset(const icu::TimeZone& zone, UDate utcMillis, int seconds) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t raw = 0;
+  std::int32_t daylight = 0;
+  zone.getOffset(utcMillis, false, raw, daylight, status);
+  return U_SUCCESS(status) && std::int64_t{raw} + daylight == std::int64_t{seconds} * 1000;
+}
+
+std::unique_ptr<icu::TimeZone> knownZone(const std::string& name) {
+  if (name.empty()) return nullptr;
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
+  if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
+  return zone;
+}
+
+}  // namespace
+
+std::unique_ptr<icu::TimeZone> LocalIcuZone::changeFor(UDate utcMillis) {
+  const int offset = localOffsetAt(utcMillis);
+  std::string name = core_internal::localZoneName();
+  if (name != name_) {
+    name_ = std::move(name);
+    named_ = knownZone(name_);
+  }
+  if (named_ && givesOffset(*named_, utcMillis, offset)) {
+    if (answered_ && answeredNamed_ && answeredName_ == name_) return nullptr;
+    answered_ = true;
+    answeredNamed_ = true;
+    answeredName_ = name_;
+    return std::unique_ptr<icu::TimeZone>(named_->clone());
+  }
+  if (answered_ && !answeredNamed_ && answeredOffset_ == offset) return nullptr;
+  answered_ = true;
+  answeredNamed_ = false;
+  answeredOffset_ = offset;
+  return std::make_unique<icu::SimpleTimeZone>(offset * 1000, icu::UnicodeString::fromUTF8(fixedZoneIdentifier(offset)));
+}
+
+std::unique_ptr<icu::TimeZone> LocalIcuZone::zoneFor(UDate utcMillis) {
+  answered_ = false;
+  return changeFor(utcMillis);
+}
+
+bool isLocalZone(const TimeZone& zone) { return zone.local_; }
+
+}  // namespace foundation_internal
+
+// ---- TimeZone ----
+
+TimeZone TimeZone::current() {
+  // Core's reader of the zone: its name when ICU knows it and agrees with
+  // it now, else the fixed zone of its offset now.
+  const auto now = static_cast<UDate>(
+      std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  const int offset = foundation_internal::localOffsetAt(now);
+  TimeZone zone(foundation_internal::fixedZoneIdentifier(offset));
+  if (const auto named = foundation_internal::knownZone(core_internal::localZoneName());
+      named && foundation_internal::givesOffset(*named, now, offset)) {
+    zone.identifier_ = zoneIdentifier(*named);
+  }
+  zone.local_ = true;
+  return zone;
+}
+
+std::optional<TimeZone> TimeZone::forSecondsFromGMT(int seconds) {
+  // ICU's custom zones reach 23:59; the platform stops at 18 hours.
+  if (seconds < -18 * 3600 || seconds > 18 * 3600) return std::nullopt;
+  return TimeZone(foundation_internal::fixedZoneIdentifier(seconds));
 }
 
 std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
@@ -93,11 +156,15 @@ Locale Locale::current() { return Locale(icu::Locale::getDefault().getName()); }
 struct DateFormatter::Icu {
   // Null when ICU refused the settings (an unterminated quote in the pattern).
   std::unique_ptr<icu::SimpleDateFormat> format;
+  // The local zone's ICU zone, adopted for each instant.
+  foundation_internal::LocalIcuZone localZone;
 };
 
 DateFormatter::DateFormatter() {
   settings_.locale = Locale::current().identifier();
-  settings_.timeZone = TimeZone::current().identifier();
+  const TimeZone zone = TimeZone::current();
+  settings_.timeZone = zone.identifier();
+  settings_.localZone = true;
 }
 
 DateFormatter::DateFormatter(const DateFormatter& other) : settings_(other.settingsCopy()) {}
@@ -230,12 +297,15 @@ Locale DateFormatter::locale() const { return Locale(settingsCopy().locale); }
 void DateFormatter::setTimeZone(const TimeZone& zone) {
   std::lock_guard lock(mutex_);
   settings_.timeZone = zone.identifier();
+  settings_.localZone = foundation_internal::isLocalZone(zone);
   icu_.reset();
 }
 
 TimeZone DateFormatter::timeZone() const {
+  const Settings settings = settingsCopy();
+  if (settings.localZone) return TimeZone::current();
   // Identifiers held here were all produced by TimeZone's makers.
-  auto zone = TimeZone::named(settingsCopy().timeZone);
+  auto zone = TimeZone::named(settings.timeZone);
   return zone ? *zone : *TimeZone::forSecondsFromGMT(0);
 }
 
@@ -271,7 +341,10 @@ DateFormatter::Icu& DateFormatter::icuLocked() const {
     format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(settings_.pattern), locale, status);
   }
   if (format && U_SUCCESS(status)) {
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings_.timeZone)));
+    // The local zone is adopted at each use, for its instant.
+    if (!settings_.localZone) {
+      format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings_.timeZone)));
+    }
     format->setLenient(false);
     built->format = std::move(format);
   }
@@ -283,8 +356,12 @@ std::string DateFormatter::string(Date date) const {
   std::lock_guard lock(mutex_);
   Icu& icu = icuLocked();
   if (!icu.format) return {};
+  const UDate udate = udateOf(date);
+  if (settings_.localZone) {
+    if (auto zone = icu.localZone.changeFor(udate)) icu.format->adoptTimeZone(zone.release());
+  }
   icu::UnicodeString out;
-  icu.format->format(udateOf(date), out);
+  icu.format->format(udate, out);
   return utf8(out);
 }
 
@@ -295,10 +372,29 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
   std::lock_guard lock(mutex_);
   Icu& icu = icuLocked();
   if (!icu.format) return std::nullopt;
-  icu::ParsePosition position(0);
-  const UDate parsed = icu.format->parse(input, position);
-  if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
-  return dateOfUDate(parsed);
+  const auto parse = [&]() -> std::optional<UDate> {
+    icu::ParsePosition position(0);
+    const UDate parsed = icu.format->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    return parsed;
+  };
+  if (!settings_.localZone) {
+    const auto parsed = parse();
+    return parsed ? dateOfUDate(*parsed) : std::nullopt;
+  }
+  // In the local zone: read in the zone of now (or of the last instant),
+  // then again in the zone of the instant read, until the zone stays.
+  if (auto zone = icu.localZone.changeFor(udateOf(std::chrono::system_clock::now()))) {
+    icu.format->adoptTimeZone(zone.release());
+  }
+  auto parsed = parse();
+  for (int i = 0; parsed && i < 2; ++i) {
+    auto zone = icu.localZone.changeFor(*parsed);
+    if (!zone) break;
+    icu.format->adoptTimeZone(zone.release());
+    parsed = parse();
+  }
+  return parsed ? dateOfUDate(*parsed) : std::nullopt;
 }
 
 }  // namespace vantrel

@@ -14,9 +14,12 @@
 //   DateFormatter::utcDateFormatter().date("2001-01-01 00:00:00 UTC")   // parses
 //   DateFormatter(DateFormatter::Style::full, DateFormatter::Style::full).vtSetFormatString("HH:mm");
 //
-// The current time zone is asked of the host at each `TimeZone::current()`
-// (so a changed TZ counts from the next call); the current locale is ICU's
-// default locale (from the environment, or `icu::Locale::setDefault`).
+// A formatter in the current time zone (the default, or given
+// `TimeZone::current()`) writes and reads each instant at core's local
+// offset for it, as the CSV logger and core's local dates do, and follows a
+// change of the local zone as they do; `timeZone()` then answers
+// `TimeZone::current()`. The current locale is ICU's default locale (from
+// the environment, or `icu::Locale::setDefault`).
 // Locale-free fixed forms (logs, ISO stamps) go through core's date_text.h
 // instead. Settings that ICU refuses write the empty text and parse
 // nothing. Parsing is strict (not lenient) and succeeds only when the whole
@@ -38,10 +41,27 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
+class TimeZone;
+namespace foundation_internal {
+bool isLocalZone(const TimeZone& zone);
+}  // namespace foundation_internal
+
 // A time zone by its identifier ("Asia/Kolkata", "GMT", "GMT+05:30").
 class TimeZone {
  public:
-  // The host's zone at this call (TZ, else /etc/localtime).
+  // The process's local zone: the one core's local dates use (TZ, else
+  // /etc/localtime, found as the C library finds it; see
+  // vantrel/core/date_text.h for when a change is seen). Its identifier is
+  // the zone's name ("Europe/Paris") when it has one that ICU knows and
+  // that gives the same offset now: TZ naming a zone file (":Europe/Paris",
+  // "Europe/Paris", an absolute path or a link into a zoneinfo folder,
+  // /etc/localtime a copy of the zone /etc/timezone names). Otherwise (a
+  // POSIX TZ rule such as "EST5EDT,M3.2.0,M11.1.0", a file of no known
+  // name, UTC) it is the fixed zone of the offset now: "GMT-04:00", "GMT".
+  // A formatter or calendar given this zone follows the local zone at
+  // every instant, whatever the identifier says: it writes the offsets
+  // core's local dates write, the same as the C library's localtime_r.
+  // Compared with other zones by identifier alone.
   [[nodiscard]] static TimeZone current();
   // The fixed zone `seconds` east of GMT ("GMT" for 0); whole minutes count.
   // nullopt beyond 18 hours either way.
@@ -51,11 +71,13 @@ class TimeZone {
 
   [[nodiscard]] const std::string& identifier() const { return identifier_; }
   [[nodiscard]] std::string description() const { return identifier_; }
-  friend bool operator==(const TimeZone&, const TimeZone&) = default;
+  friend bool operator==(const TimeZone& a, const TimeZone& b) { return a.identifier_ == b.identifier_; }
 
  private:
+  friend bool foundation_internal::isLocalZone(const TimeZone& zone);
   explicit TimeZone(std::string identifier) : identifier_(std::move(identifier)) {}
   std::string identifier_;
+  bool local_ = false;  // made by current(): follows the local zone
 };
 
 // A locale by its ICU identifier ("en_US_POSIX", "th_TH").
@@ -132,6 +154,7 @@ class DateFormatter {
     std::string locale;
     std::string timeZone;
     CalendarIdentifier calendar = CalendarIdentifier::localeDefault;
+    bool localZone = false;  // TimeZone::current(): the local zone at each instant
     Style dateStyle = Style::none;
     Style timeStyle = Style::none;
     bool styled = false;  // the styles, not the pattern, were set last
