@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/busy_forks.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
@@ -128,7 +128,7 @@ TEST(ConsoleConcurrency, StandardOutputLinesNeverInterleave) {
 // line printed while children come and go is in the file once, and whole.
 TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
   constexpr std::size_t kLineLength = 3000;
-  constexpr int kChildren = 40;
+  testing::BusyForks forks;
   testing::TemporaryDirectory dir;
   const auto path = dir.path() / "out.txt";
   std::fflush(stdout);
@@ -137,8 +137,6 @@ TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
   ASSERT_GE(fd, 0);
   ::dup2(fd, STDOUT_FILENO);
 
-  // Made before the thread starts and reachable from this thread's stack:
-  // a child's leak check finds nothing only the printing thread points to.
   std::string line(kLineLength, '.');
   std::atomic<bool> stop{false};
   std::atomic<int> printed{0};
@@ -152,15 +150,7 @@ TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
-  std::mt19937 random(std::random_device{}());
-  int unended = 0;
-  for (int i = 0; i < kChildren; ++i) {
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 1000));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) std::exit(0);
-    if (testing::waitForChild(child, std::chrono::seconds(5)) != 0) ++unended;
-  }
+  const testing::ForkFigures figures = forks.run(40, [](int, bool) { return 0; });
   stop = true;
   printer.join();
   std::fflush(stdout);
@@ -190,7 +180,7 @@ TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
     if (count > 1) ++twice;
     if (count == 0) ++missing;
   }
-  EXPECT_EQ(unended, 0) << "children that did not end well";
+  EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
   EXPECT_GT(printed.load(), 0);
   EXPECT_EQ(twice, 0) << "lines written more than once, of " << printed.load();
   EXPECT_EQ(missing, 0) << "lines never written whole, of " << printed.load();
