@@ -35,7 +35,7 @@ TEST(KeyGrabProbeConcurrency, ProbesOfOneFreeCombinationAtOnceFindItFree) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 10;
   std::atomic<int> held{0};
-  std::atomic<int> free{0};
+  std::atomic<int> foundFree{0};
   std::atomic<int> unavailable{0};
   std::barrier together(kThreads);
   std::vector<std::thread> threads;
@@ -44,7 +44,7 @@ TEST(KeyGrabProbeConcurrency, ProbesOfOneFreeCombinationAtOnceFindItFree) {
       for (int round = 0; round < kRounds; ++round) {
         together.arrive_and_wait();
         switch (probeKeyGrab(kKeyK, kControl | kOption, server->displayName())) {
-          case KeyGrabProbe::free: ++free; break;
+          case KeyGrabProbe::free: ++foundFree; break;
           case KeyGrabProbe::heldByAnotherClient: ++held; break;
           case KeyGrabProbe::heldByThisProcess: ++held; break;
           case KeyGrabProbe::unavailable: ++unavailable; break;
@@ -61,7 +61,7 @@ TEST(KeyGrabProbeConcurrency, ProbesOfOneFreeCombinationAtOnceFindItFree) {
     std::cout << unavailable.load() << " probes of " << kThreads * kRounds
               << " got no answer from the server (no connection or none within 5 s)\n";
   }
-  EXPECT_GT(free.load(), 0) << "no probe got an answer from the server";
+  EXPECT_GT(foundFree.load(), 0) << "no probe got an answer from the server";
 }
 
 }  // namespace
