@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <stdio_ext.h>
@@ -75,9 +76,11 @@ TEST(Console, LinesKeepTheirOrderWithTheProgramsOwnOutputAndLeaveNothingBuffered
          consoleWrite("console, no line end; ");
          EXPECT_EQ(__fpending(stream), 0u);
          consolePrint("");
+         consoleWrite(std::string_view());
+         consolePrint(std::string_view());
          std::fputs("own 2\n", stream);
        },
-       "own 1\nown, no line end; console 1\ncout 1\nconsole, no line end; \nown 2\n"},
+       "own 1\nown, no line end; console 1\ncout 1\nconsole, no line end; \n\nown 2\n"},
       {"standard error, fully buffered", STDERR_FILENO,
        [](std::FILE* stream) {
          char buffer[BUFSIZ];

@@ -86,7 +86,7 @@ void writeThrough(std::FILE* stream, std::string_view text, bool lineEnd) {
   }
   std::error_code error;
   if (bytes != nullptr) {
-    std::memcpy(bytes, text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
     if (lineEnd) bytes[text.size()] = '\n';
     error = posix::writeAll(fd, bytes, size);
   } else {
