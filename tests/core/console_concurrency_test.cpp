@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,13 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/busy_forks.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
 #include "vantrel/core/console_loggers.h"
 #include "vantrel/core/random.h"
 
-namespace vantrel {
+namespace vantrel::console_concurrency_test {
 namespace {
 
 constexpr int kThreads = 8;
@@ -120,6 +123,70 @@ TEST(ConsoleConcurrency, StandardOutputLinesNeverInterleave) {
   expectWholeLines(text.str());
 }
 
+// A child that calls `exit` flushes the copy of stdio's buffer it was
+// forked with. The console leaves nothing of its lines there: a parent's
+// line printed while children come and go is in the file once, and whole.
+TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
+  constexpr std::size_t kLineLength = 3000;
+  testing::BusyForks forks;
+  testing::TemporaryDirectory dir;
+  const auto path = dir.path() / "out.txt";
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, STDOUT_FILENO);
+
+  std::string line(kLineLength, '.');
+  std::atomic<bool> stop{false};
+  std::atomic<int> printed{0};
+  std::thread printer([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      char head[32];
+      const int length = std::snprintf(head, sizeof head, "parent line %06d ", i);
+      std::memcpy(line.data(), head, static_cast<std::size_t>(length));
+      consolePrint(line);
+      printed.store(i + 1);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  const testing::ForkFigures figures = forks.run(40, [](int, bool) { return 0; });
+  stop = true;
+  printer.join();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(fd);
+  ::close(saved);
+
+  std::ifstream file(path);
+  std::string text;
+  std::vector<int> seen(static_cast<std::size_t>(printed.load()), 0);
+  int wrong = 0;
+  std::string firstWrong;
+  while (std::getline(file, text)) {
+    int number = -1;
+    const bool whole = text.size() == kLineLength && std::sscanf(text.c_str(), "parent line %d ", &number) == 1 &&
+                       number >= 0 && number < printed.load() &&
+                       text.find_first_not_of('.', 19) == std::string::npos;
+    if (whole) {
+      ++seen[static_cast<std::size_t>(number)];
+    } else if (wrong++ == 0) {
+      firstWrong = text.substr(0, 40);
+    }
+  }
+  int twice = 0;
+  int missing = 0;
+  for (int count : seen) {
+    if (count > 1) ++twice;
+    if (count == 0) ++missing;
+  }
+  EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
+  EXPECT_GT(printed.load(), 0);
+  EXPECT_EQ(twice, 0) << "lines written more than once, of " << printed.load();
+  EXPECT_EQ(missing, 0) << "lines never written whole, of " << printed.load();
+  EXPECT_EQ(wrong, 0) << "fragments; the first: \"" << firstWrong << "\"";
+}
+
 TEST(RandomConcurrency, SystemSourceFromManyThreads) {
   std::vector<std::thread> threads;
   std::vector<std::uint32_t> maxima(kThreads, 0);
@@ -133,4 +200,4 @@ TEST(RandomConcurrency, SystemSourceFromManyThreads) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::console_concurrency_test

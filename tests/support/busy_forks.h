@@ -9,9 +9,12 @@
 // Each child runs the body (which answers its exit status, 0 for success)
 // and then calls `exit`, so the library's exit hooks run in it as in any
 // child that ends normally; an exit hook registered here before the
-// library's ends it with the body's status after them. (LeakSanitizer's
-// check would come next, and it counts what only the parent's threads
-// point to as leaked.) Even children end at once (body not run); odd ones
+// library's ends it with the body's status after them, once it has flushed
+// the child's stdio streams as `exit` does next (what the parent had left
+// in their buffers goes out a second time). (The sanitizers' checks at exit
+// would come next: LeakSanitizer counts what only the parent's threads
+// point to as leaked, and ThreadSanitizer waits a second in a child of a
+// parent with threads.) Even children end at once (body not run); odd ones
 // run the body.
 #pragma once
 
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -114,7 +118,9 @@ class BusyForks {
     return status;
   }
   static void endChild() {
-    if (::getpid() != program()) ::_exit(childStatus().load());
+    if (::getpid() == program()) return;
+    std::fflush(nullptr);
+    ::_exit(childStatus().load());
   }
 };
 

@@ -1,8 +1,9 @@
 // File: vantrel/core/console.h
 //
 // The console sink: every line the library prints goes through here, so a
-// line is written whole (one stdio call under the stream's lock, never
-// interleaved with another thread's line) and tests can capture it.
+// line is written whole (one write to the stream's descriptor under the
+// stream's lock, never interleaved with another thread's line) and tests
+// can capture it.
 //
 //   consolePrint("hello");                 // "hello\n" on standard output
 //   {
@@ -11,11 +12,21 @@
 //     EXPECT_EQ(capture.standardOutput(), "\x1b[fg255,0,0;x\x1b[;\n");
 //   }                                      // restored
 //
-// Output shares stdio's buffer with the host's own printf/std::cout, so their
-// lines keep their order. Captures nest; while one is active it receives the
-// lines of every thread of its process (a forked child prints to its
-// standard streams until it makes a capture of its own). Thread-safe, and
-// no lock a thread of the parent held at a fork is met in the child.
+// A line is written before the call returns and never passes through
+// stdio's buffer: what the host's own printf/std::cout output left in the
+// stream's buffer is flushed first, so their lines keep their order, and a
+// forked child that calls `exit` (which flushes the child's copy of that
+// buffer) never writes the parent's console lines again. A write that fails
+// (a full disk; a pipe nobody reads, while SIGPIPE is ignored or blocked)
+// loses the rest of the line and sets the stream's error indicator
+// (`ferror`), as a failed stdio write does; a pipe nobody reads raises
+// SIGPIPE, as every write to it does. A stream without a descriptor (a
+// memory stream made `stdout`) is written and flushed through stdio.
+//
+// Captures nest; while one is active it receives the lines of every thread
+// of its process (a forked child prints to its standard streams until it
+// makes a capture of its own). Thread-safe, and no lock a thread of the
+// parent held at a fork is met in the child.
 #pragma once
 
 #include <memory>

@@ -14,7 +14,8 @@
 // while a recursive lock is held: a block may call `once` again (its own
 // token is already taken; a new token runs at once), but a long block holds
 // up every other caller, and it must not wait for a thread that is itself
-// calling `once`.
+// calling `once`. A block that throws counts as run: the exception reaches
+// the caller, and the token stays taken (no later call runs a block for it).
 // `onMainQueueDelayedOrManual`: the delayed run happens on the main queue
 // (served by the main thread's run loop); the trigger runs the closure on
 // the calling thread, every time it is called. Between a trigger on another

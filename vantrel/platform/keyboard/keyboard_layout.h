@@ -73,7 +73,12 @@ void setCurrentKeyboardLayout(std::optional<KeyboardLayout> layout);
 // `setCurrentKeyboardLayout`), in the order added; answers the token that
 // removes it. A hook may add or remove hooks: the change applies from the
 // next choice on. After `removeKeyboardSelectionHook` only a choice already
-// under way on another thread may still call the hook.
+// under way on another thread may still call the hook. A hook that throws
+// ends that choice's calls: the exception reaches the caller that chose
+// (the layout stays chosen), and the hooks after it are not called for
+// that choice; a `ScopedKeyboardLayout` whose constructor meets the throw
+// is not made and leaves its layout chosen, and one whose destructor meets
+// it ends the program (`std::terminate`).
 std::uint64_t addKeyboardSelectionHook(std::function<void()> hook);
 void removeKeyboardSelectionHook(std::uint64_t token);
 

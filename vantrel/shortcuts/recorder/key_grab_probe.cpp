@@ -1,7 +1,12 @@
 #include "vantrel/shortcuts/recorder/key_grab_probe.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "vantrel/platform/keyboard/keyboard_layout.h"
 
@@ -9,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/own_key_grabs.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
@@ -45,7 +51,66 @@ unsigned int numLockMask(Display* display) {
   return mask;
 }
 
-KeyGrabProbe probeOnThisThread(std::uint32_t evdev, std::uint32_t carbonModifiers, const std::string& displayName) {
+// Probes of one combination take turns: two at once would each meet the
+// other's grab (BadAccess) and answer that another client holds it. Per
+// process: a thread of the parent may have held a turn at a fork.
+struct ProbeTurns {
+  using Combination = std::pair<unsigned int, unsigned int>;  // X key code, X modifiers
+  struct Turn {
+    bool taken = false;
+    int probes = 0;  // holding or waiting; the entry goes with the last
+  };
+  std::mutex mutex;
+  std::condition_variable given;
+  std::map<Combination, Turn> turns;
+};
+
+constinit PerProcess<ProbeTurns> gProbeTurns;
+
+// The turn of one probe, waited for until `deadline` at most (a probe whose
+// server stopped answering keeps its turn until the server answers).
+class CombinationTurn {
+ public:
+  CombinationTurn(ProbeTurns::Combination combination, std::chrono::steady_clock::time_point deadline)
+      : turns_(gProbeTurns.get()), combination_(combination) {
+    std::unique_lock lock(turns_.mutex);
+    ProbeTurns::Turn& turn = turns_.turns[combination_];
+    ++turn.probes;
+    held_ = turns_.given.wait_until(lock, deadline, [&turn] { return !turn.taken; });
+    if (held_) {
+      turn.taken = true;
+    } else {
+      leave(turn);
+    }
+  }
+  ~CombinationTurn() {
+    if (!held_) return;
+    {
+      std::lock_guard lock(turns_.mutex);
+      ProbeTurns::Turn& turn = turns_.turns[combination_];
+      turn.taken = false;
+      leave(turn);
+    }
+    turns_.given.notify_all();
+  }
+  CombinationTurn(const CombinationTurn&) = delete;
+  CombinationTurn& operator=(const CombinationTurn&) = delete;
+
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  // Under the lock.
+  void leave(ProbeTurns::Turn& turn) {
+    if (--turn.probes == 0) turns_.turns.erase(combination_);
+  }
+
+  ProbeTurns& turns_;
+  ProbeTurns::Combination combination_;
+  bool held_ = false;
+};
+
+KeyGrabProbe probeOnThisThread(std::uint32_t evdev, std::uint32_t carbonModifiers, const std::string& displayName,
+                               std::chrono::steady_clock::time_point deadline) {
   // Errors on this connection are the answers we want (BadAccess).
   desktop_internal::X11Connection connection(displayName);
   if (!connection.isOpen()) return KeyGrabProbe::unavailable;
@@ -64,6 +129,9 @@ KeyGrabProbe probeOnThisThread(std::uint32_t evdev, std::uint32_t carbonModifier
     if (desktop_internal::isOwnKeyGrab(display, static_cast<unsigned int>(keycode), modifiers)) return KeyGrabProbe::heldByThisProcess;
     const unsigned int numLock = numLockMask(display);
     const std::array<unsigned int, 4> variants{0u, static_cast<unsigned int>(LockMask), numLock, LockMask | numLock};
+    // This process's other probes of the combination wait meanwhile.
+    const CombinationTurn turn({static_cast<unsigned int>(keycode), modifiers}, deadline);
+    if (!turn.held()) return KeyGrabProbe::unavailable;
     for (unsigned int variant : variants) {
       XGrabKey(display, static_cast<int>(keycode), modifiers | variant, root, False, GrabModeAsync, GrabModeAsync);
     }
@@ -88,9 +156,14 @@ KeyGrabProbe probeKeyGrab(std::int64_t keyCode, std::uint32_t carbonModifiers, c
   // On a thread of its own: a server that stops answering holds that
   // thread, not the caller (see server_calls.h). A probe left waiting gives
   // its grab back itself once the server answers.
+  // Its turn among this process's probes of the combination counts
+  // within the same limit.
   static NoDestructor<desktop_internal::ServerCalls> calls;
+  const auto deadline = std::chrono::steady_clock::now() + desktop_internal::kServerAnswerLimit;
   return calls
-      ->ask([evdev = *evdev, carbonModifiers, displayName] { return probeOnThisThread(evdev, carbonModifiers, displayName); },
+      ->ask([evdev = *evdev, carbonModifiers, displayName, deadline] {
+              return probeOnThisThread(evdev, carbonModifiers, displayName, deadline);
+            },
             desktop_internal::kServerAnswerLimit)
       .value_or(KeyGrabProbe::unavailable);
 }

@@ -17,7 +17,10 @@
 // own (`heldByThisProcess`), not another client's. A server that stops
 // answering holds a thread of its own, not the caller: after 5 s the probe
 // answers `unavailable`, and so does every probe (whatever the display)
-// until that server answers the waiting one. Thread-safe.
+// until that server answers the waiting one. Thread-safe: this process's
+// probes of one combination take turns (at once, each would meet the
+// other's grab and answer `heldByAnotherClient`), and the wait for a turn
+// counts within the 5 s.
 #pragma once
 
 #include <cstdint>

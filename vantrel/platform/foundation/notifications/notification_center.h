@@ -18,7 +18,12 @@
 // The centre neither calls nor destroys a handler while it holds its own
 // lock, so a handler's captures may call the centre when destroyed. A
 // removed handler is destroyed by `removeObserver`, or, while a `post` is
-// calling it, when that call returns.
+// calling it, when that call returns. A `post` already under way on another
+// thread may still call a handler after `removeObserver` has returned (it
+// found the handler there just before calling it, or is calling it); a
+// handler removed by an earlier handler of the same post is skipped. A
+// handler that throws ends its post: the exception reaches the caller of
+// `post`, and the handlers after it are not called for that notification.
 // Plugins: a handler keeps the shared object that made it loaded until it
 // is destroyed, so a plugin's `dlclose` does not unload it while the centre
 // holds one of its handlers. Remove a plugin's observers (by token or by
