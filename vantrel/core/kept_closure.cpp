@@ -4,12 +4,16 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 namespace vantrel::core_internal {
 namespace {
 
 // Whether the object can never be unloaded: the program (its map has no
 // name) or an object linked with -z nodelete. Read from the object's own
-// dynamic section, so nothing is cached and no lock is taken.
+// dynamic section.
 bool neverUnloaded(const link_map* map) {
   if (map->l_name == nullptr || map->l_name[0] == '\0') return true;
   for (const ElfW(Dyn)* entry = map->l_ld; entry != nullptr && entry->d_tag != DT_NULL; ++entry) {
@@ -18,23 +22,147 @@ bool neverUnloaded(const link_map* map) {
   return false;
 }
 
+// ---- objects that stay: their address ranges ------------------------------
+
+// Filled once each, never emptied: an object that can never be unloaded
+// keeps its range for the life of the process, so a range found here is
+// always right. Slots are claimed in order; a slot whose end is still zero
+// is being written. Plain atomics, no lock: sound in a forked child too.
+struct Range {
+  std::atomic<std::uintptr_t> start{0};
+  std::atomic<std::uintptr_t> end{0};
+};
+constexpr std::size_t kRanges = 64;
+constinit Range gRanges[kRanges];
+constinit std::atomic<std::size_t> gRangesClaimed{0};
+
+bool inLastingObject(std::uintptr_t address) {
+  const std::size_t claimed = std::min(gRangesClaimed.load(std::memory_order_acquire), kRanges);
+  for (std::size_t i = 0; i < claimed; ++i) {
+    const std::uintptr_t end = gRanges[i].end.load(std::memory_order_acquire);
+    if (address < end && address >= gRanges[i].start.load(std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+void rememberLasting(const void* start, const void* end) {
+  if (gRangesClaimed.load(std::memory_order_relaxed) >= kRanges) return;  // full: looked up each time
+  const std::size_t slot = gRangesClaimed.fetch_add(1, std::memory_order_acq_rel);
+  if (slot >= kRanges) return;
+  gRanges[slot].start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_relaxed);
+  gRanges[slot].end.store(reinterpret_cast<std::uintptr_t>(end), std::memory_order_release);
+}
+
+// ---- objects that may go: one count per object -------------------------------
+
+// The holds of one object that may be unloaded. `users` counts them; while
+// it is above zero the object holds one `dlopen` reference (taken by the
+// hold that raised it from zero, given back with `dlclose` by the one that
+// brings it back to zero). Joining and leaving an object that already has
+// users is a compare-and-swap. A record's `map` never changes once set: a
+// record with users is of a loaded object, whose link map no other loaded
+// object shares, and one without users is only joined from zero, after a
+// `dlopen` of the object the caller is running code of.
+struct Record {
+  std::atomic<const link_map*> map{nullptr};
+  std::atomic<std::size_t> users{0};
+  // A `dlopen` handle of the object (glibc answers the same one, its link
+  // map, to every `dlopen` of it).
+  std::atomic<void*> handle{nullptr};
+};
+constexpr std::size_t kRecords = 64;
+constinit Record gRecords[kRecords];
+
+// The record of `map`, claimed when there is none (null when all are taken:
+// such holds keep a `dlopen` handle each).
+Record* recordOf(const link_map* map) {
+  for (Record& record : gRecords) {
+    const link_map* seen = record.map.load(std::memory_order_acquire);
+    if (seen == map) return &record;
+    if (seen == nullptr) {
+      if (record.map.compare_exchange_strong(seen, map, std::memory_order_acq_rel)) return &record;
+      if (seen == map) return &record;  // another thread claimed it for the same object
+    }
+  }
+  return nullptr;
+}
+
+bool joinIfUsed(Record& record) {
+  std::size_t users = record.users.load(std::memory_order_relaxed);
+  while (users > 0) {
+    if (record.users.compare_exchange_weak(users, users + 1, std::memory_order_acq_rel)) return true;
+  }
+  return false;
+}
+
+// A hold is a pointer to its record, or a `dlopen` handle with its lowest
+// bit set (records and handles are aligned).
+constexpr std::uintptr_t kHandleBit = 1;
+static_assert(alignof(Record) > kHandleBit);
+
+void* asHandleHold(void* handle) { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(handle) | kHandleBit); }
+
+bool isHandleHold(const void* held) { return (reinterpret_cast<std::uintptr_t>(held) & kHandleBit) != 0; }
+
+void* handleOf(void* held) { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(held) & ~kHandleBit); }
+
 }  // namespace
 
 ClosureCode ClosureCode::of(const std::type_info& type) noexcept {
   if (type == typeid(void)) return {};  // empty, or made without type information
-  dl_find_object found{};
-  if (::_dl_find_object(const_cast<std::type_info*>(&type), &found) != 0 || found.dlfo_link_map == nullptr) {
-    return {};
-  }
-  const link_map* map = found.dlfo_link_map;
-  if (neverUnloaded(map)) return {};
-  // The caller is running code of that object, so it is loaded: this only
-  // counts one more user of it.
-  return ClosureCode(::dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD));
+  return at(&type);
 }
 
-void ClosureCode::release() noexcept {
-  if (handle_ != nullptr) ::dlclose(std::exchange(handle_, nullptr));
+ClosureCode ClosureCode::at(const void* address) noexcept {
+  if (address == nullptr || inLastingObject(reinterpret_cast<std::uintptr_t>(address))) return {};
+  dl_find_object found{};
+  if (::_dl_find_object(const_cast<void*>(address), &found) != 0 || found.dlfo_link_map == nullptr) return {};
+  const link_map* map = found.dlfo_link_map;
+  if (neverUnloaded(map)) {
+    rememberLasting(found.dlfo_map_start, found.dlfo_map_end);
+    return {};
+  }
+  Record* record = recordOf(map);
+  if (record != nullptr && joinIfUsed(*record)) return ClosureCode(record);
+  // The caller is running code of that object (or holds a closure made
+  // there), so it is loaded: this only counts one more user of it.
+  void* handle = ::dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return {};
+  if (record == nullptr) return ClosureCode(asHandleHold(handle));
+  record->handle.store(handle, std::memory_order_relaxed);
+  std::size_t users = 0;
+  if (record->users.compare_exchange_strong(users, 1, std::memory_order_acq_rel)) {
+    return ClosureCode(record);  // the record's reference is this one
+  }
+  // Another hold raised it first: join that one and give this reference back
+  // (not the last: the record holds one).
+  record->users.fetch_add(1, std::memory_order_acq_rel);
+  ::dlclose(handle);
+  return ClosureCode(record);
+}
+
+ClosureCode ClosureCode::copyHeld() const noexcept {
+  if (isHandleHold(held_)) {
+    link_map* map = nullptr;
+    if (::dlinfo(handleOf(held_), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return {};
+    void* handle = ::dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+    return handle != nullptr ? ClosureCode(asHandleHold(handle)) : ClosureCode();
+  }
+  // This hold counts, so the count is above zero and stays so.
+  static_cast<Record*>(held_)->users.fetch_add(1, std::memory_order_acq_rel);
+  return ClosureCode(held_);
+}
+
+void ClosureCode::releaseHeld(void* held) noexcept {
+  if (isHandleHold(held)) {
+    ::dlclose(handleOf(held));
+    return;
+  }
+  auto* record = static_cast<Record*>(held);
+  if (record->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  // The last hold: give the record's reference back. A hold that raises the
+  // count from zero meanwhile has taken a reference of its own first.
+  ::dlclose(record->handle.load(std::memory_order_relaxed));
 }
 
 }  // namespace vantrel::core_internal
