@@ -70,11 +70,14 @@ class NotificationCenter {
 
  private:
   using KeptHandler = core_internal::KeptClosure<void(const Notification&)>;
+  // The handler is declared first, so it goes last: the owner's control
+  // block is code of whoever made the owner (a plugin's, which only the
+  // handler may keep loaded).
   struct Entry {
+    std::shared_ptr<const KeptHandler> handler;
     std::uint64_t token;
     std::weak_ptr<const void> owner;
     std::optional<std::string> name;
-    std::shared_ptr<const KeptHandler> handler;
   };
 
   std::mutex mutex_;
