@@ -55,7 +55,9 @@
 // its owner, release itself or be released from another thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,6 +68,20 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 namespace core_internal {
+
+// The program's own addresses, once a closure of the program has been
+// looked up (zero size before): its closures hold nothing, which inline code
+// tells without a call. Written once, by kept_closure.cpp.
+struct ProgramCodeRange {
+  std::atomic<std::uintptr_t> start;
+  std::atomic<std::uintptr_t> size;
+
+  [[nodiscard]] bool holds(const void* address) const noexcept {
+    const std::uintptr_t length = size.load(std::memory_order_acquire);
+    return reinterpret_cast<std::uintptr_t>(address) - start.load(std::memory_order_relaxed) < length;
+  }
+};
+extern ProgramCodeRange programCodeRange;
 
 class ClosureCode {
  public:
@@ -82,7 +98,9 @@ class ClosureCode {
     static_assert(std::is_base_of_v<std::_Function_base, std::function<R(Args...)>>);
     static_assert(std::is_same_v<decltype(std::_Function_base::_M_manager), std::_Function_base::_Manager_type>);
     const auto& base = (const std::_Function_base&)function;
-    return at(reinterpret_cast<const void*>(base._M_manager));
+    const auto* manager = reinterpret_cast<const void*>(base._M_manager);
+    if (programCodeRange.holds(manager)) return {};
+    return at(manager);
 #else
     return of(function.target_type());
 #endif
@@ -124,15 +142,57 @@ class ClosureCode {
 
   // Whether this keeps a shared object loaded.
   [[nodiscard]] bool holdsObject() const noexcept { return held_ != nullptr; }
+  // Whether both hold the same object the same way (or both hold none).
+  [[nodiscard]] bool holdsAsOne(const ClosureCode& other) const noexcept { return held_ == other.held_; }
 
  private:
+  friend class ClosureCodeRun;
   explicit ClosureCode(void* held) noexcept : held_(held) {}
   void release() noexcept {
-    if (held_ != nullptr) releaseHeld(std::exchange(held_, nullptr));
+    if (held_ != nullptr) releaseHeld(std::exchange(held_, nullptr), 1);
   }
   [[nodiscard]] ClosureCode copyHeld() const noexcept;
-  static void releaseHeld(void* held) noexcept;
+  // Lets go of `count` holds counted in `held`.
+  static void releaseHeld(void* held, std::size_t count) noexcept;
+  // Whether holds like `held` are counted (one count per object), so that
+  // several may be let go at once; else each is a `dlopen` of its own.
+  static bool isCounted(const void* held) noexcept { return (reinterpret_cast<std::uintptr_t>(held) & 1) == 0; }
   void* held_ = nullptr;  // what kept_closure.cpp counts the hold in
+};
+
+// `ClosureCodeRun`: holds let go together. Holds of one object that come
+// one after another (the blocks a serial queue runs in turn, each destroyed
+// as it returns) are gathered here and let go with one count down when a
+// hold of another object comes, at `flush()`, or when the run is destroyed;
+// meanwhile the object stays loaded as it would anyway, held by the next
+// of them. Not thread-safe: one thread's.
+class ClosureCodeRun {
+ public:
+  ClosureCodeRun() = default;
+  ClosureCodeRun(const ClosureCodeRun&) = delete;
+  ClosureCodeRun& operator=(const ClosureCodeRun&) = delete;
+  ~ClosureCodeRun() { flush(); }
+
+  // Whether `code` holds what this run holds (then `add` gathers it).
+  [[nodiscard]] bool continuedBy(const ClosureCode& code) const noexcept {
+    return code.held_ == nullptr || (code.held_ == held_ && ClosureCode::isCounted(held_));
+  }
+  // Takes `code`'s hold; lets the gathered ones go first when it is not
+  // one of theirs.
+  void add(ClosureCode code) noexcept {
+    if (code.held_ == nullptr) return;
+    if (!continuedBy(code)) flush();
+    if (held_ == nullptr) held_ = code.held_;
+    code.held_ = nullptr;
+    ++count_;
+  }
+  void flush() noexcept {
+    if (held_ != nullptr) ClosureCode::releaseHeld(std::exchange(held_, nullptr), std::exchange(count_, 0));
+  }
+
+ private:
+  void* held_ = nullptr;
+  std::size_t count_ = 0;
 };
 
 template <class Signature>
@@ -161,6 +221,13 @@ class KeptClosure<R(Args...)> {
     function_ = nullptr;
     code_ = ClosureCode();
   }
+  // Destroys the closure and answers the hold of its code, for the caller
+  // to let go (at once or in a `ClosureCodeRun`).
+  [[nodiscard]] ClosureCode resetKeepingCode() noexcept {
+    function_ = nullptr;
+    return std::move(code_);
+  }
+  [[nodiscard]] const ClosureCode& code() const noexcept { return code_; }
 
   explicit operator bool() const noexcept { return static_cast<bool>(function_); }
   R operator()(Args... args) const { return function_(std::forward<Args>(args)...); }

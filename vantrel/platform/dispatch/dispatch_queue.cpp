@@ -68,8 +68,11 @@ class HeldScope {
 
 // The block is destroyed here, right after it returns and before anything
 // the runtime does next (a `sync` caller's wake-up, the next block, the
-// queue's release) can tell anyone that it ran.
-void runItem(Item& item, const DispatchQueue* queue, const std::string& label) {
+// queue's release) can tell anyone that it ran. The hold of its code goes
+// with it, or into `released` (a serial queue's run of one object's blocks:
+// see `drainSerial`).
+void runItem(Item& item, const DispatchQueue* queue, const std::string& label,
+             core_internal::ClosureCodeRun* released = nullptr) {
   HeldScope scope(std::move(item.held), queue);
   try {
     item.block();
@@ -78,7 +81,11 @@ void runItem(Item& item, const DispatchQueue* queue, const std::string& label) {
   } catch (...) {
     fatal("Uncaught exception in a block on queue \"" + label + "\"");
   }
-  item.block.reset();
+  if (released != nullptr) {
+    released->add(item.block.resetKeepingCode());
+  } else {
+    item.block.reset();
+  }
 }
 
 const DispatchQueue* mainQueueIdentity() {
@@ -317,6 +324,11 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
   int ran = 0;
   const std::uint64_t generation = forkGeneration();
   DispatchQueue::State::Part& part = state->here();
+  // The code of the blocks that ran, let go at once unless the next block
+  // holds the same object (a plugin's stream of blocks): then with the last
+  // of them, before a block of anything else starts and before this turn
+  // ends (never under the queue's lock: declared before every lock guard).
+  core_internal::ClosureCodeRun released;
   for (;;) {
     {
       std::unique_lock lock(part.mutex);
@@ -352,9 +364,10 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
       Item item = std::move(batch.front());
       batch.pop_front();
       ++ran;
+      if (!released.continuedBy(item.block.code())) released.flush();
       // The item holds its queue, so pointer and label stay valid while it runs.
       const DispatchQueue* queue = item.keepAlive.get();
-      runItem(item, queue, queue->label());
+      runItem(item, queue, queue->label(), &released);
       if (forkGeneration() != generation) {
         // The block forked and this is the child: the rest of the batch,
         // and the queue's part, are the parent's (the child's first use of
