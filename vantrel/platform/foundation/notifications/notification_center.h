@@ -21,8 +21,10 @@
 // calling it, when that call returns.
 // Plugins: a handler keeps the shared object that made it loaded until it
 // is destroyed, so a plugin's `dlclose` does not unload it while the centre
-// holds one of its handlers. Remove a plugin's observers (by token or by
-// owner) before closing it, or it stays loaded until the centre drops them.
+// holds one of its handlers; the centre lets go of the observer's owner
+// (whose control block is code of whoever made the owner) before the
+// handler. Remove a plugin's observers (by token or by owner) before
+// closing it, or it stays loaded until the centre drops them.
 // Thread-safe.
 #pragma once
 
