@@ -25,6 +25,12 @@ TEST(PluginClosureTest, AnInvalidatedTimerAndACancelledSourceKeepNoHandler) {
   EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginTimerAndSourceUndone"));
 }
 
+TEST(PluginClosureTest, ASerialRunOfBlocksKeepsItsCodeUntilTheLastIsDestroyed) {
+  // The queue lets go of a run of one plugin's blocks at once: not before
+  // the last of them has returned and gone.
+  EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginSerialBlocksSignalTheirWaiter", 100ms));
+}
+
 TEST(PluginClosureTest, ManyBlocksFromSeveralThreadsLetThePluginGoOnceAllAreGone) {
   // Every block counts one hold of the plugin, taken and given back on
   // different threads: the plugin leaves once the count is back to zero.

@@ -62,3 +62,17 @@ PLUGIN_EXPORT void pluginManyBlocksFromSeveralThreads() {
   for (auto& thread : threads) thread.join();
   for (int i = 0; i < kThreads * kBlocks; ++i) done->wait();
 }
+
+// A run of blocks on one serial queue, the last of which lets the host go
+// on and then goes on running here.
+PLUGIN_EXPORT void pluginSerialBlocksSignalTheirWaiter() {
+  std::shared_ptr<vantrel::DispatchSemaphore> done(new vantrel::DispatchSemaphore(0));
+  auto serial = vantrel::DispatchQueue::create("plugin");
+  std::shared_ptr<int> count(new int(0));
+  for (int i = 0; i < 100; ++i) serial->async([count] { ++*count; });
+  serial->async([done] {
+    done->signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  done->wait();
+}

@@ -142,8 +142,6 @@ class ClosureCode {
 
   // Whether this keeps a shared object loaded.
   [[nodiscard]] bool holdsObject() const noexcept { return held_ != nullptr; }
-  // Whether both hold the same object the same way (or both hold none).
-  [[nodiscard]] bool holdsAsOne(const ClosureCode& other) const noexcept { return held_ == other.held_; }
 
  private:
   friend class ClosureCodeRun;
@@ -173,9 +171,10 @@ class ClosureCodeRun {
   ClosureCodeRun& operator=(const ClosureCodeRun&) = delete;
   ~ClosureCodeRun() { flush(); }
 
-  // Whether `code` holds what this run holds (then `add` gathers it).
+  // Whether `code` holds the object this run holds (then `add` gathers
+  // it); not when the run or `code` holds nothing.
   [[nodiscard]] bool continuedBy(const ClosureCode& code) const noexcept {
-    return code.held_ == nullptr || (code.held_ == held_ && ClosureCode::isCounted(held_));
+    return held_ != nullptr && code.held_ == held_ && ClosureCode::isCounted(held_);
   }
   // Takes `code`'s hold; lets the gathered ones go first when it is not
   // one of theirs.
