@@ -2,7 +2,7 @@
 // and blocks a plugin queues (their code is the plugin's, which the runtime
 // keeps loaded while it holds them). One iteration queues kBlocks blocks and
 // waits for the last one. Linked with the shared libraries, as installed
-// programs are; scripts/bench-kept-blocks.sh runs it side by side with a
+// programs are; scripts/bench-side-by-side.sh runs it side by side with a
 // build of an earlier commit.
 #include <dlfcn.h>
 
