@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs two builds of one benchmark program in turns, in one run, and prints
-# each benchmark's median throughput and the ratio of the second to the
-# first: a build of an earlier commit beside the current one, on a machine
-# whose load changes while they run.
+# each benchmark's median throughput, the ratio of the medians (new/old) and
+# the median of each round's ratio (the two runs of a round meet nearly the
+# same load): a build of an earlier commit beside the current one, on a
+# machine whose load changes while they run.
 #
 #   scripts/bench-side-by-side.sh <old program> <new program> [rounds] [benchmark options...]
 #
@@ -32,10 +33,12 @@ for side in ("old", "new"):
             for b in json.load(f)["benchmarks"]:
                 if "items_per_second" in b:
                     rates.setdefault(b["name"], {}).setdefault(side, []).append(b["items_per_second"])
-print(f"{'benchmark':<44} {'old items/s':>14} {'new items/s':>14} {'new/old':>8}")
+print(f"{'benchmark':<40} {'old items/s':>12} {'new items/s':>12} {'new/old':>8} {'rounds':>8}")
 for name, sides in rates.items():
-    old = statistics.median(sides.get("old", [0]))
-    new = statistics.median(sides.get("new", [0]))
-    ratio = new / old if old else float("nan")
-    print(f"{name:<44} {old:>14.4g} {new:>14.4g} {ratio:>8.2f}")
+    olds, news = sides.get("old", []), sides.get("new", [])
+    if not olds or not news:
+        continue
+    old, new = statistics.median(olds), statistics.median(news)
+    paired = statistics.median(n / o for o, n in zip(olds, news) if o)
+    print(f"{name:<40} {old:>12.4g} {new:>12.4g} {new / old:>8.2f} {paired:>8.2f}")
 PY
