@@ -1,9 +1,13 @@
 #include "vantrel/core/internal/kept_closure.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,51 @@ TEST(KeptClosureTest, TheProgramsClosuresHoldNoObject) {
   EXPECT_FALSE(closure.holdsObject());  // the program is never unloaded
   closure.reset();
   EXPECT_FALSE(closure);
+}
+
+TEST(KeptClosureTest, AnAddressOutsideEveryObjectHoldsNothing) {
+  const auto heap = std::make_unique<int>(0);
+  EXPECT_FALSE(ClosureCode::at(heap.get()).holdsObject());
+  EXPECT_FALSE(ClosureCode::at(nullptr).holdsObject());
+}
+
+// An address in a loaded library that may be unloaded (libstdc++ is not
+// linked with -z nodelete): its dynamic section.
+const void* addressInLibstdcxx() {
+  void* handle = ::dlopen("libstdc++.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return nullptr;
+  link_map* map = nullptr;
+  const bool found = ::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr;
+  ::dlclose(handle);
+  return found ? map->l_ld : nullptr;
+}
+
+TEST(KeptClosureTest, HoldsOfOneObjectTakenCopiedAndLetGoOnManyThreadsAtOnce) {
+  const void* address = addressInLibstdcxx();
+  if (address == nullptr) GTEST_SKIP() << "libstdc++ is not a shared library here";
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::atomic<int> heldEveryTime{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      int held = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        ClosureCode first = ClosureCode::at(address);
+        ClosureCode second = first.copy();
+        held += first.holdsObject() && second.holdsObject() ? 1 : 0;
+        if (i % 2 == 0) {
+          ClosureCodeRun run;  // let go together, with one count down
+          run.add(std::move(first));
+          run.add(std::move(second));
+        }
+      }
+      heldEveryTime.fetch_add(held == kRounds ? 1 : 0);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(heldEveryTime.load(), kThreads);
+  EXPECT_TRUE(ClosureCode::at(address).holdsObject());  // the count starts again from zero
 }
 
 TEST(ClosureSlotTest, ReleaseDestroysAtOnceWhenNoCallIsUnderWay) {

@@ -24,6 +24,31 @@ TEST(PluginClosureTest, AnInvalidatedTimerAndACancelledSourceKeepNoHandler) {
   // variable.)
   EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginTimerAndSourceUndone"));
 }
+
+TEST(PluginClosureTest, ASerialRunOfBlocksKeepsItsCodeUntilTheLastIsDestroyed) {
+  // The queue lets go of a run of one plugin's blocks at once: not before
+  // the last of them has returned and gone.
+  EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginSerialBlocksSignalTheirWaiter", 100ms));
+}
+
+TEST(PluginClosureTest, ManyBlocksFromSeveralThreadsLetThePluginGoOnceAllAreGone) {
+  // Every block counts one hold of the plugin, taken and given back on
+  // different threads: the plugin leaves once the count is back to zero.
+  EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginManyBlocksFromSeveralThreads", 20ms));
+}
+#endif
+
+#ifdef VANTREL_CLOSURE_PLUGIN_NO_RTTI
+// The same plugin built with -fno-rtti: its closures have no type
+// information, and the runtime finds the plugin from their code.
+TEST(PluginClosureTest, APoolBlockOfAPluginWithoutTypeInformationKeepsItsCode) {
+  EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN_NO_RTTI, "pluginBlockSignalsItsWaiter", 100ms));
+}
+
+TEST(PluginClosureTest, ManyBlocksOfAPluginWithoutTypeInformationLetItGoOnceAllAreGone) {
+  EXPECT_TRUE(
+      testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN_NO_RTTI, "pluginManyBlocksFromSeveralThreads", 20ms));
+}
 #endif
 
 }  // namespace

@@ -156,6 +156,19 @@ TEST(CommandLineMainLoop, AStopBeforeTheLoopRunsNoSliceAndSuppressMessagePrintsN
       << child.output();
 }
 
+TEST(CommandLineMainLoop, AReplacedClosureWhoseCapturesCallTheLoopWhenDestroyedDoesNotHang) {
+  Child child("ReplacedClosureCallsTheLoop");
+  ASSERT_TRUE(child.started());
+  // A closure destroyed under the loop's lock would hang the child here.
+  ASSERT_TRUE(child.readUntil("set from a destructor\n", 10s)) << child.output();
+  EXPECT_EQ(child.finish(), 0) << child.output();
+  EXPECT_NE(child.output().find("onEnding answered in a destructor\n"
+                                "setOnEnding returned\n"
+                                "set from a destructor\n"),
+            std::string::npos)
+      << child.output();
+}
+
 // ---- the child side -------------------------------------------------------
 
 bool inChild() { return std::getenv(kChildVariable) != nullptr; }
@@ -214,6 +227,25 @@ TEST(CommandLineMainLoopChild, StopBefore) {
   const auto start = Clock::now();
   CommandLineMainLoop::runAndWait(true);
   if (Clock::now() - start < 1s) consolePrint("returned promptly");
+}
+
+// Goes with the closure that captures it, and calls the loop then.
+struct CallsTheLoopWhenDestroyed {
+  ~CallsTheLoopWhenDestroyed() {
+    const bool answered = static_cast<bool>(CommandLineMainLoop::onEnding());
+    CommandLineMainLoop::setOnEnding([] { consolePrint("set from a destructor"); });
+    if (answered) consolePrint("onEnding answered in a destructor");
+  }
+};
+
+TEST(CommandLineMainLoopChild, ReplacedClosureCallsTheLoop) {
+  if (!inChild()) GTEST_SKIP() << "runs only as a child of CommandLineMainLoop tests";
+  CommandLineMainLoop::setOnEnding([calls = std::make_shared<CallsTheLoopWhenDestroyed>()] {});
+  CommandLineMainLoop::setOnEnding([] { consolePrint("replacement ran"); });  // the first one goes here
+  consolePrint("setOnEnding returned");
+  const auto ending = CommandLineMainLoop::onEnding();
+  ASSERT_TRUE(ending);
+  ending();
 }
 
 }  // namespace

@@ -31,6 +31,16 @@ inline bool isMappedInThisProcess(const std::string& path) {
   return false;
 }
 
+// Whether the mapping of `path` leaves /proc/self/maps within 5 s.
+inline bool leavesThisProcess(const std::string& path) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (isMappedInThisProcess(path)) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 inline bool pluginUnloadsAfter(const std::string& path, const char* entry,
                                std::chrono::milliseconds settle = std::chrono::milliseconds(0)) {
   void* plugin = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -46,11 +56,7 @@ inline bool pluginUnloadsAfter(const std::string& path, const char* entry,
   }
   run();
   ::dlclose(plugin);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (isMappedInThisProcess(path)) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (!leavesThisProcess(path)) return false;
   std::this_thread::sleep_for(settle);
   return true;
 }

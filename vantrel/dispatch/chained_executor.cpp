@@ -22,8 +22,9 @@ std::shared_ptr<VantrelChained> VantrelChained::create(std::shared_ptr<DispatchQ
 std::shared_ptr<VantrelChained> VantrelChained::after(std::function<void()> block) {
   auto self = shared_from_this();
   // Caller blocks ride in the chain's own closures as kept closures, so
-  // their code stays loaded while a step holds them.
-  coordinationSerialQueue_->async([self, block = core_internal::KeptClosure<void()>(std::move(block))] {
+  // their code stays loaded while a step holds them. Captured first, so
+  // they go last: the chain may be a plugin's subclass.
+  coordinationSerialQueue_->async([block = core_internal::KeptClosure<void()>(std::move(block)), self] {
     // Synchronous, so the coordination queue waits for the block to return.
     if (block) self->givenQueue_->sync([&block] { block(); });
   });
@@ -33,9 +34,9 @@ std::shared_ptr<VantrelChained> VantrelChained::after(std::function<void()> bloc
 std::shared_ptr<VantrelChained> VantrelChained::delayed(double delay, std::function<void()> asyncBlock) {
   if (std::isnan(delay)) fatal("VantrelChained::delayed: the delay is not a number");
   auto self = shared_from_this();
-  coordinationSerialQueue_->async([self, delay, asyncBlock = core_internal::KeptClosure<void()>(std::move(asyncBlock))] {
+  coordinationSerialQueue_->async([asyncBlock = core_internal::KeptClosure<void()>(std::move(asyncBlock)), self, delay] {
     // The delay counts from here: the end of the previous step.
-    asyncAfter(*self->givenQueue_, delay, [self, asyncBlock] {
+    asyncAfter(*self->givenQueue_, delay, [asyncBlock, self] {
       if (asyncBlock) asyncBlock();
       self->semaphore_->signal();
     });

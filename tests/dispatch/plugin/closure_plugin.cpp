@@ -2,7 +2,8 @@
 // whose code lives here and tells its host when they have run or been
 // undone; the host then closes it at once. It names no inline variable of
 // the libraries and makes nothing with std::make_shared, whose unique
-// symbols would keep it loaded.
+// symbols would keep it loaded. Built twice: also without type information
+// (-fno-rtti).
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -40,4 +41,38 @@ PLUGIN_EXPORT void pluginTimerAndSourceUndone() {
   auto source = loop->addReadSource(fd, [capture] {});
   source->cancel();
   ::close(fd);
+}
+
+// Blocks on a serial queue and on the pool from several threads at once,
+// each with a copy of one capture; returns when all have run.
+PLUGIN_EXPORT void pluginManyBlocksFromSeveralThreads() {
+  constexpr int kThreads = 4;
+  constexpr int kBlocks = 200;
+  std::shared_ptr<vantrel::DispatchSemaphore> done(new vantrel::DispatchSemaphore(0));
+  auto serial = vantrel::DispatchQueue::create("plugin");
+  std::thread threads[kThreads];
+  for (auto& thread : threads) {
+    thread = std::thread([&] {
+      for (int i = 0; i < kBlocks; ++i) {
+        const auto queue = i % 2 == 0 ? serial : vantrel::DispatchQueue::global();
+        queue->async([done] { done->signal(); });
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kThreads * kBlocks; ++i) done->wait();
+}
+
+// A run of blocks on one serial queue, the last of which lets the host go
+// on and then goes on running here.
+PLUGIN_EXPORT void pluginSerialBlocksSignalTheirWaiter() {
+  std::shared_ptr<vantrel::DispatchSemaphore> done(new vantrel::DispatchSemaphore(0));
+  auto serial = vantrel::DispatchQueue::create("plugin");
+  std::shared_ptr<int> count(new int(0));
+  for (int i = 0; i < 100; ++i) serial->async([count] { ++*count; });
+  serial->async([done] {
+    done->signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  done->wait();
 }

@@ -10,13 +10,18 @@
 // closure ran, was cancelled or was removed, while the library still holds
 // it: destroying it then would run unmapped code.
 //
-// `ClosureCode::of(type)` keeps loaded the shared object that defines the
-// closure's type (found through its type information), unless that object
-// can never be unloaded: the program itself, or a library linked with
-// `-z nodelete` (every Vantrel library). For those it costs a lock-free
-// look-up and holds nothing; for a plugin's closure it is a `dlopen` with
-// `RTLD_NOLOAD` when the closure is taken and a `dlclose` when it is gone.
-// A type without type information (code built without RTTI) holds nothing.
+// `ClosureCode::of(function)` keeps loaded the shared object whose code
+// manages the closure: with libstdc++, the function's manager (the code that
+// copies and destroys its target, instantiated where the closure was made);
+// elsewhere, the object defining the closure's type (found through its type
+// information, which code built without RTTI lacks). `ofClassOf(object)`
+// does the same for a polymorphic object, from its vtable (a plugin's
+// subclass). Nothing is held when that object can never be unloaded: the
+// program itself, or a library linked with `-z nodelete` (every Vantrel
+// library); their address ranges are remembered, so such a closure costs a
+// few compares. For a plugin's closure the holders share one count per
+// object: the first takes a `dlopen` (`RTLD_NOLOAD`) of it, the last lets it
+// go with `dlclose`; the others count up and down, lock-free.
 //
 // `KeptClosure<R(Args...)>` is a `std::function` together with its
 // `ClosureCode`: the function is destroyed first, then its code may go.
@@ -29,12 +34,17 @@
 //     that ran, a cancelled timer, a finished operation), where the library
 //     itself tells;
 //   - never copy the bare `std::function` out of it to keep: a copy outlives
-//     the code it needs. Copy the `KeptClosure` (which holds the code again).
+//     the code it needs. Copy the `KeptClosure` (which holds the code again);
+//   - whatever else a holder keeps beside it that runs the caller's code
+//     when let go (an owner's `weak_ptr` or `shared_ptr`, whose control
+//     block is code of whoever made it; a deleter; a caller's object) goes
+//     before it: declare the kept closure first, and reset it last.
 //
 // `keepingCode(function)` answers a `std::function` that holds `function`
 // as a shared `KeptClosure`: for places whose type must stay a
 // `std::function` (a member other code copies, a getter's answer). Its
-// copies are cheap and each keeps the code loaded.
+// copies are cheap and each keeps the code loaded. Each library that uses it
+// keeps its own copy (hidden: no installed header names it).
 //
 // `ClosureSlot<R(Args...)>` is a `KeptClosure` that one side calls while
 // another may release it at any time (a timer's handler, an observer):
@@ -45,10 +55,13 @@
 // its owner, release itself or be released from another thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -56,17 +69,67 @@
 namespace vantrel VANTREL_API {
 namespace core_internal {
 
+// The program's own addresses, once a closure of the program has been
+// looked up (zero size before): its closures hold nothing, which inline code
+// tells without a call. Written once, by kept_closure.cpp.
+struct ProgramCodeRange {
+  std::atomic<std::uintptr_t> start;
+  std::atomic<std::uintptr_t> size;
+
+  [[nodiscard]] bool holds(const void* address) const noexcept {
+    const std::uintptr_t length = size.load(std::memory_order_acquire);
+    return reinterpret_cast<std::uintptr_t>(address) - start.load(std::memory_order_relaxed) < length;
+  }
+};
+extern ProgramCodeRange programCodeRange;
+
 class ClosureCode {
  public:
   constexpr ClosureCode() noexcept = default;
-  // Keeps loaded the object that defines `type` (see above).
-  [[nodiscard]] static ClosureCode of(const std::type_info& type) noexcept;
 
-  ClosureCode(ClosureCode&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  // Keeps loaded the object whose code manages `function` (see above).
+  template <class R, class... Args>
+  [[nodiscard]] static ClosureCode of(const std::function<R(Args...)>& function) noexcept {
+    if (!function) return {};
+#if defined(__GLIBCXX__)
+    // libstdc++ keeps the manager in `_M_manager` of the function's private
+    // base (a C-style cast reaches an inaccessible base). Should the layout
+    // change, this stops compiling rather than reading something else.
+    static_assert(std::is_base_of_v<std::_Function_base, std::function<R(Args...)>>);
+    static_assert(std::is_same_v<decltype(std::_Function_base::_M_manager), std::_Function_base::_Manager_type>);
+    const auto& base = (const std::_Function_base&)function;
+    const auto* manager = reinterpret_cast<const void*>(base._M_manager);
+    if (programCodeRange.holds(manager)) return {};
+    return at(manager);
+#else
+    return of(function.target_type());
+#endif
+  }
+
+  // Keeps loaded the object that defines `object`'s dynamic class.
+  template <class T>
+  [[nodiscard]] static ClosureCode ofClassOf(const T& object) noexcept {
+    static_assert(std::is_polymorphic_v<T>);
+#if defined(__GXX_ABI_VERSION)
+    // Itanium C++ ABI: the complete object starts with its vtable pointer,
+    // which points into the object that defines its class (no RTTI needed).
+    return at(*static_cast<const void* const*>(dynamic_cast<const void*>(&object)));
+#else
+    return of(typeid(object));
+#endif
+  }
+
+  // Keeps loaded the object that defines `type`; nothing for a type without
+  // type information.
+  [[nodiscard]] static ClosureCode of(const std::type_info& type) noexcept;
+  // Keeps loaded the object mapped at `address` (nothing when none is).
+  [[nodiscard]] static ClosureCode at(const void* address) noexcept;
+
+  ClosureCode(ClosureCode&& other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
   ClosureCode& operator=(ClosureCode&& other) noexcept {
     if (this != &other) {
       release();
-      handle_ = std::exchange(other.handle_, nullptr);
+      held_ = std::exchange(other.held_, nullptr);
     }
     return *this;
   }
@@ -74,13 +137,61 @@ class ClosureCode {
   ClosureCode& operator=(const ClosureCode&) = delete;
   ~ClosureCode() { release(); }
 
+  // Another hold of the same object.
+  [[nodiscard]] ClosureCode copy() const noexcept { return held_ != nullptr ? copyHeld() : ClosureCode(); }
+
   // Whether this keeps a shared object loaded.
-  [[nodiscard]] bool holdsObject() const noexcept { return handle_ != nullptr; }
+  [[nodiscard]] bool holdsObject() const noexcept { return held_ != nullptr; }
 
  private:
-  explicit ClosureCode(void* handle) noexcept : handle_(handle) {}
-  void release() noexcept;
-  void* handle_ = nullptr;
+  friend class ClosureCodeRun;
+  explicit ClosureCode(void* held) noexcept : held_(held) {}
+  void release() noexcept {
+    if (held_ != nullptr) releaseHeld(std::exchange(held_, nullptr), 1);
+  }
+  [[nodiscard]] ClosureCode copyHeld() const noexcept;
+  // Lets go of `count` holds counted in `held`.
+  static void releaseHeld(void* held, std::size_t count) noexcept;
+  // Whether holds like `held` are counted (one count per object), so that
+  // several may be let go at once; else each is a `dlopen` of its own.
+  static bool isCounted(const void* held) noexcept { return (reinterpret_cast<std::uintptr_t>(held) & 1) == 0; }
+  void* held_ = nullptr;  // what kept_closure.cpp counts the hold in
+};
+
+// `ClosureCodeRun`: holds let go together. Holds of one object that come
+// one after another (the blocks a serial queue runs in turn, each destroyed
+// as it returns) are gathered here and let go with one count down when a
+// hold of another object comes, at `flush()`, or when the run is destroyed;
+// meanwhile the object stays loaded as it would anyway, held by the next
+// of them. Not thread-safe: one thread's.
+class ClosureCodeRun {
+ public:
+  ClosureCodeRun() = default;
+  ClosureCodeRun(const ClosureCodeRun&) = delete;
+  ClosureCodeRun& operator=(const ClosureCodeRun&) = delete;
+  ~ClosureCodeRun() { flush(); }
+
+  // Whether `code` holds the object this run holds (then `add` gathers
+  // it); not when the run or `code` holds nothing.
+  [[nodiscard]] bool continuedBy(const ClosureCode& code) const noexcept {
+    return held_ != nullptr && code.held_ == held_ && ClosureCode::isCounted(held_);
+  }
+  // Takes `code`'s hold; lets the gathered ones go first when it is not
+  // one of theirs.
+  void add(ClosureCode code) noexcept {
+    if (code.held_ == nullptr) return;
+    if (!continuedBy(code)) flush();
+    if (held_ == nullptr) held_ = code.held_;
+    code.held_ = nullptr;
+    ++count_;
+  }
+  void flush() noexcept {
+    if (held_ != nullptr) ClosureCode::releaseHeld(std::exchange(held_, nullptr), std::exchange(count_, 0));
+  }
+
+ private:
+  void* held_ = nullptr;
+  std::size_t count_ = 0;
 };
 
 template <class Signature>
@@ -93,8 +204,8 @@ class KeptClosure<R(Args...)> {
 
   KeptClosure() noexcept = default;
   // Implicit: a member that held a `std::function` takes the same values.
-  KeptClosure(Function function) : code_(ClosureCode::of(function.target_type())), function_(std::move(function)) {}
-  KeptClosure(const KeptClosure& other) : KeptClosure(other.function_) {}
+  KeptClosure(Function function) : code_(ClosureCode::of(function)), function_(std::move(function)) {}
+  KeptClosure(const KeptClosure& other) : code_(other.code_.copy()), function_(other.function_) {}
   KeptClosure(KeptClosure&& other) noexcept = default;
   KeptClosure& operator=(KeptClosure other) noexcept {
     reset();
@@ -109,6 +220,13 @@ class KeptClosure<R(Args...)> {
     function_ = nullptr;
     code_ = ClosureCode();
   }
+  // Destroys the closure and answers the hold of its code, for the caller
+  // to let go (at once or in a `ClosureCodeRun`).
+  [[nodiscard]] ClosureCode resetKeepingCode() noexcept {
+    function_ = nullptr;
+    return std::move(code_);
+  }
+  [[nodiscard]] const ClosureCode& code() const noexcept { return code_; }
 
   explicit operator bool() const noexcept { return static_cast<bool>(function_); }
   R operator()(Args... args) const { return function_(std::forward<Args>(args)...); }
@@ -120,7 +238,7 @@ class KeptClosure<R(Args...)> {
 };
 
 template <class R, class... Args>
-std::function<R(Args...)> keepingCode(std::function<R(Args...)> function) {
+[[gnu::visibility("hidden")]] std::function<R(Args...)> keepingCode(std::function<R(Args...)> function) {
   if (!function) return {};
   auto kept = std::make_shared<const KeptClosure<R(Args...)>>(std::move(function));
   return [kept](Args... args) -> R { return (*kept)(std::forward<Args>(args)...); };

@@ -64,11 +64,12 @@ class VtAsynchronousBlockOperation : public Operation {
   virtual void vtFinishThisAsyncJob();
 
  private:
+  // Kept with its code: a plugin's block keeps the plugin loaded until the
+  // operation is gone. Declared first, so it goes after the user info (whose
+  // values may be the plugin's too).
+  const std::shared_ptr<const core_internal::KeptClosure<void(Completion)>> mainBlock_;
   mutable std::mutex userInfoMutex_;
   std::optional<UserInfo> userInfo_;
-  // Kept with its code: a plugin's block keeps the plugin loaded until the
-  // operation is gone.
-  const std::shared_ptr<const core_internal::KeptClosure<void(Completion)>> mainBlock_;
   std::atomic<bool> executing_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> started_{false};

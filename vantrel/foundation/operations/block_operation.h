@@ -62,11 +62,12 @@ class VtBlockOperation : public VtOperation {
   void execute() override;
 
  private:
+  // Kept with its code: a plugin's block keeps the plugin loaded until the
+  // operation is gone. Declared first, so it goes after the user info (whose
+  // values may be the plugin's too).
+  std::shared_ptr<const core_internal::KeptClosure<void(FinishCallback)>> block_;
   mutable std::mutex userInfoMutex_;
   std::optional<UserInfo> userInfo_;
-  // Kept with its code: a plugin's block keeps the plugin loaded until the
-  // operation is gone.
-  std::shared_ptr<const core_internal::KeptClosure<void(FinishCallback)>> block_;
 };
 
 // Adds `block` after the operation's current completion block. Not for two

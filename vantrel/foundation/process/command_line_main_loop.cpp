@@ -12,6 +12,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/run_loop.h"
 #include "vantrel/platform/posix/write_all.h"
 
@@ -27,9 +28,12 @@ std::atomic<bool> keepRunning{true};
 std::atomic<int> interruptWriteFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free load");
 
+using KeptEnding = core_internal::KeptClosure<void()>;
+
 struct LoopState {
   std::mutex mutex;
-  std::function<void()> onEnding;
+  // Kept with its code; copied out as a whole and destroyed outside the lock.
+  std::shared_ptr<const KeptEnding> onEnding;
   std::vector<std::any> retainedObjects;
   std::shared_ptr<RunLoop> running;  // the loop inside runAndWait, if any
   int interruptReadFd = -1;
@@ -123,27 +127,35 @@ void CommandLineMainLoop::runAndWait(bool suppressMessage, std::vector<std::any>
   while (keepRunning.load()) {
     loop->run(RunLoop::Clock::now() + std::chrono::seconds(2), RunLoop::defaultMode);
   }
-  std::function<void()> ending;
+  std::shared_ptr<const KeptEnding> ending;
   {
     std::lock_guard lock(s.mutex);
     s.running.reset();
     ending = s.onEnding;
   }
-  if (ending) ending();
+  if (ending) (*ending)();
 }
 
 void CommandLineMainLoop::stop() { requestStop(); }
 
 std::function<void()> CommandLineMainLoop::onEnding() {
-  LoopState& s = state();
-  std::lock_guard lock(s.mutex);
-  return s.onEnding;
+  std::shared_ptr<const KeptEnding> kept;
+  {
+    LoopState& s = state();
+    std::lock_guard lock(s.mutex);
+    kept = s.onEnding;
+  }
+  if (!kept) return {};
+  // Each copy holds the kept closure, so its code stays loaded with it.
+  return [kept] { (*kept)(); };
 }
 
 void CommandLineMainLoop::setOnEnding(std::function<void()> closure) {
+  std::shared_ptr<const KeptEnding> replaced;  // destroyed after the lock is released
+  if (closure) replaced = std::make_shared<const KeptEnding>(std::move(closure));
   LoopState& s = state();
   std::lock_guard lock(s.mutex);
-  s.onEnding = std::move(closure);
+  std::swap(replaced, s.onEnding);
 }
 
 }  // namespace vantrel

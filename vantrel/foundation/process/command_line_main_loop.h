@@ -17,7 +17,11 @@
 // pipe; the line is printed, and the flag cleared, by the run loop of the
 // thread that last called `runAndWait` (whenever it runs).
 // Thread safety: `stop`, `onEnding` and `setOnEnding` from any thread;
-// `runAndWait` blocks its caller and calls `onEnding` on it.
+// `runAndWait` blocks its caller and calls `onEnding` on it. The closure
+// `setOnEnding` replaces is destroyed outside the loop's lock, so its
+// captures may call `onEnding` or `setOnEnding` as they go. Plugins: the
+// loop keeps the shared object that made the closure loaded while it holds
+// it, and so does each copy `onEnding()` answers.
 #pragma once
 
 #include <any>

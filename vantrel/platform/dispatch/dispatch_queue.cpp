@@ -41,21 +41,38 @@ using Held = std::vector<const DispatchQueue*>;
 // lives in the innermost running block's frame; the thread keeps only a
 // pointer to it, which needs no destructor, so a thread_local destructor or
 // an exit handler that runs a block still finds a list.
-constinit thread_local const Held* tHeld = nullptr;
+struct HeldList {
+  const DispatchQueue* const* queues;
+  std::size_t count;
+
+  [[nodiscard]] const DispatchQueue* const* end() const { return queues + count; }
+};
+constinit thread_local const HeldList* tHeld = nullptr;
 
 using KeptBlock = core_internal::KeptClosure<void()>;
 
+// Small, as every queued block moves through a few of them: the list that
+// only `sync` blocks carry is held by pointer.
 struct Item {
-  KeptBlock block;  // keeps the code of a plugin's block loaded until it is destroyed
-  Held held;                               // the caller's list, for sync blocks
+  KeptBlock block;             // keeps the code of a plugin's block loaded until it is destroyed
+  std::unique_ptr<Held> held;  // the caller's list, for sync blocks
   std::shared_ptr<DispatchQueue> keepAlive;  // pending work keeps its queue
 };
 
+// The list of the block it runs: the inherited one (a `sync` block's)
+// followed by `queue`, or `queue` alone, which takes no allocation.
 class HeldScope {
  public:
-  HeldScope(Held held, const DispatchQueue* queue) : held_(std::move(held)), saved_(tHeld) {
-    held_.push_back(queue);
-    tHeld = &held_;
+  HeldScope(Held held, const DispatchQueue* queue) : saved_(tHeld) {
+    if (held.empty()) {
+      only_ = queue;
+      list_ = HeldList{&only_, 1};
+    } else {
+      held_ = std::move(held);
+      held_.push_back(queue);
+      list_ = HeldList{held_.data(), held_.size()};
+    }
+    tHeld = &list_;
   }
   ~HeldScope() { tHeld = saved_; }
   HeldScope(const HeldScope&) = delete;
@@ -63,14 +80,19 @@ class HeldScope {
 
  private:
   Held held_;
-  const Held* saved_;
+  const DispatchQueue* only_ = nullptr;
+  HeldList list_{};
+  const HeldList* saved_;
 };
 
 // The block is destroyed here, right after it returns and before anything
 // the runtime does next (a `sync` caller's wake-up, the next block, the
-// queue's release) can tell anyone that it ran.
-void runItem(Item& item, const DispatchQueue* queue, const std::string& label) {
-  HeldScope scope(std::move(item.held), queue);
+// queue's release) can tell anyone that it ran. The hold of its code goes
+// with it, or into `released` (a serial queue's run of one object's blocks:
+// see `drainSerial`).
+void runItem(Item& item, const DispatchQueue* queue, const std::string& label,
+             core_internal::ClosureCodeRun* released = nullptr) {
+  HeldScope scope(item.held != nullptr ? std::move(*item.held) : Held(), queue);
   try {
     item.block();
   } catch (const std::exception& e) {
@@ -78,7 +100,11 @@ void runItem(Item& item, const DispatchQueue* queue, const std::string& label) {
   } catch (...) {
     fatal("Uncaught exception in a block on queue \"" + label + "\"");
   }
-  item.block.reset();
+  if (released != nullptr) {
+    released->add(item.block.resetKeepingCode());
+  } else {
+    item.block.reset();
+  }
 }
 
 const DispatchQueue* mainQueueIdentity() {
@@ -91,7 +117,7 @@ const DispatchQueue* mainQueueIdentity() {
 // handler, a plain call from `main`), so a block it waits for that syncs
 // back onto the main queue could never start: the main queue counts as held.
 Held heldForSync() {
-  Held held = tHeld != nullptr ? *tHeld : Held();
+  Held held = tHeld != nullptr ? Held(tHeld->queues, tHeld->end()) : Held();
   if (isMainThread()) {
     const DispatchQueue* mainQueue = mainQueueIdentity();
     if (std::find(held.begin(), held.end(), mainQueue) == held.end()) held.insert(held.begin(), mainQueue);
@@ -317,6 +343,11 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
   int ran = 0;
   const std::uint64_t generation = forkGeneration();
   DispatchQueue::State::Part& part = state->here();
+  // The code of the blocks that ran, let go at once unless the next block
+  // holds the same object (a plugin's stream of blocks): then with the last
+  // of them, before a block of anything else starts and before this turn
+  // ends (never under the queue's lock: declared before every lock guard).
+  core_internal::ClosureCodeRun released;
   for (;;) {
     {
       std::unique_lock lock(part.mutex);
@@ -352,9 +383,10 @@ void drainSerial(const std::shared_ptr<DispatchQueue::State>& state) {
       Item item = std::move(batch.front());
       batch.pop_front();
       ++ran;
+      if (!released.continuedBy(item.block.code())) released.flush();
       // The item holds its queue, so pointer and label stay valid while it runs.
       const DispatchQueue* queue = item.keepAlive.get();
-      runItem(item, queue, queue->label());
+      runItem(item, queue, queue->label(), &released);
       if (forkGeneration() != generation) {
         // The block forked and this is the child: the rest of the batch,
         // and the queue's part, are the parent's (the child's first use of
@@ -505,7 +537,7 @@ void enqueue(DispatchQueue& queue, const std::shared_ptr<DispatchQueue::State>& 
 
 void DispatchQueue::async(Block block) {
   if (!block) return;
-  enqueue(*this, state_, Item{KeptBlock(std::move(block)), {}, shared_from_this()});
+  enqueue(*this, state_, Item{KeptBlock(std::move(block)), nullptr, shared_from_this()});
 }
 
 void DispatchQueue::sync(const Block& block) {
@@ -573,7 +605,7 @@ void DispatchQueue::sync(const Block& block) {
     done = true;
     finished.notify_one();
   };
-  enqueue(*this, state_, Item{KeptBlock(run), std::move(held), shared_from_this()});
+  enqueue(*this, state_, Item{KeptBlock(run), std::make_unique<Held>(std::move(held)), shared_from_this()});
   runtime_internal::BlockingWait blocking;
   std::unique_lock lock(mutex);
   finished.wait(lock, [&] { return done; });
@@ -632,7 +664,7 @@ std::size_t DispatchQueue::drainMain() {
 
 bool DispatchQueue::isCurrent(const DispatchQueue& queue) {
   if (queue.kind_ == Kind::main && isMainThread()) return true;
-  return tHeld != nullptr && std::find(tHeld->begin(), tHeld->end(), &queue) != tHeld->end();
+  return tHeld != nullptr && std::find(tHeld->queues, tHeld->end(), &queue) != tHeld->end();
 }
 
 int runtime_internal::mainQueueWakeDescriptor() { return mainQueue().wakeFd.get(); }

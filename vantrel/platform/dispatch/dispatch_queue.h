@@ -29,7 +29,8 @@
 // `main()` and `global()` live for the whole process. A block is destroyed
 // on the thread that ran it as soon as it returns (before a `sync` caller
 // wakes or the queue's next block starts). Plugins: a queued block keeps the
-// shared object that made it loaded until it is destroyed, so a plugin may
+// shared object that made it loaded until it is destroyed (found from the
+// block's code, so also a plugin built without RTTI), so a plugin may
 // be closed once its blocks have let it know they ran (a `dlclose` then
 // unloads it after the last of them is gone).
 // Forked child: the blocks its parent had queued (also with `asyncAfter`,

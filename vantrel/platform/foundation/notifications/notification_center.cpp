@@ -37,7 +37,7 @@ std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, s
   std::lock_guard lock(mutex_);
   gone = takeOut(entries_, ownerGone<Entry>);
   const std::uint64_t token = nextToken_++;
-  entries_.push_back(Entry{token, std::move(owner), std::move(name), std::move(kept)});
+  entries_.push_back(Entry{std::move(kept), token, std::move(owner), std::move(name)});
   return token;
 }
 
@@ -57,9 +57,9 @@ void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner
 
 void NotificationCenter::post(std::string_view name, std::shared_ptr<const void> object) {
   struct Due {
+    std::shared_ptr<const KeptHandler> handler;  // first: goes after the owner
     std::uint64_t token;
     std::shared_ptr<const void> owner;
-    std::shared_ptr<const KeptHandler> handler;
   };
   std::vector<Due> due;
   std::vector<Entry> gone;
@@ -68,7 +68,7 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
     gone = takeOut(entries_, ownerGone<Entry>);
     for (const Entry& e : entries_) {
       if (e.name && *e.name != name) continue;
-      if (auto owner = e.owner.lock()) due.push_back(Due{e.token, std::move(owner), e.handler});
+      if (auto owner = e.owner.lock()) due.push_back(Due{e.handler, e.token, std::move(owner)});
     }
   }
   const Notification notification{std::string(name), std::move(object)};
@@ -81,9 +81,10 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
                                [&d](const Entry& e) { return e.token == d.token; });
     }
     if (stillThere) (*d.handler)(notification);
-    // A handler removed meanwhile goes now, not at the end of the post.
-    d.handler.reset();
+    // A handler removed meanwhile goes now, not at the end of the post;
+    // after the owner, whose release may run its maker's code.
     d.owner.reset();
+    d.handler.reset();
   }
 }
 

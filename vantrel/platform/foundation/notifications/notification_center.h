@@ -26,8 +26,10 @@
 // `post`, and the handlers after it are not called for that notification.
 // Plugins: a handler keeps the shared object that made it loaded until it
 // is destroyed, so a plugin's `dlclose` does not unload it while the centre
-// holds one of its handlers. Remove a plugin's observers (by token or by
-// owner) before closing it, or it stays loaded until the centre drops them.
+// holds one of its handlers; the centre lets go of the observer's owner
+// (whose control block is code of whoever made the owner) before the
+// handler. Remove a plugin's observers (by token or by owner) before
+// closing it, or it stays loaded until the centre drops them.
 // Thread-safe.
 #pragma once
 
@@ -75,11 +77,14 @@ class NotificationCenter {
 
  private:
   using KeptHandler = core_internal::KeptClosure<void(const Notification&)>;
+  // The handler is declared first, so it goes last: the owner's control
+  // block is code of whoever made the owner (a plugin's, which only the
+  // handler may keep loaded).
   struct Entry {
+    std::shared_ptr<const KeptHandler> handler;
     std::uint64_t token;
     std::weak_ptr<const void> owner;
     std::optional<std::string> name;
-    std::shared_ptr<const KeptHandler> handler;
   };
 
   std::mutex mutex_;

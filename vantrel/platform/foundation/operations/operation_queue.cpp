@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <typeinfo>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -315,7 +314,7 @@ struct OperationQueue::State {
   static void launch(std::vector<std::shared_ptr<Operation>> operations) {
     for (auto& operation : operations) {
       const Operation& started = *operation;
-      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::of(typeid(started)));
+      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::ofClassOf(started));
       DispatchQueue::global()->async(StartOperation{std::move(code), std::move(operation)});
     }
   }
