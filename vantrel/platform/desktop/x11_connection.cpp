@@ -22,7 +22,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
-#include "vantrel/platform/desktop/internal/broken_pipes.h"
+#include "vantrel/platform/desktop/internal/x11_connecting.h"
 #endif
 
 namespace vantrel::desktop_internal {
@@ -243,6 +243,7 @@ X11Connection::X11Connection(const std::string& displayName) : state_(std::make_
   const X11ProcessLockUse opening;
   if (!opening.allowed()) return;
   installErrorHandlersOnce();
+  nameAuthorityFileOnce();
   blockBrokenPipes();
   Display* display = openDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (display == nullptr) {

@@ -11,7 +11,7 @@
 #include <xcb/xcbext.h>  // xcb_poll_for_reply
 #endif
 
-#include "vantrel/platform/desktop/internal/broken_pipes.h"
+#include "vantrel/platform/desktop/internal/x11_connecting.h"
 
 namespace vantrel::desktop_internal {
 
@@ -23,6 +23,7 @@ XcbConnection::XcbConnection(const std::string& displayName, std::chrono::steady
     const char* env = std::getenv("DISPLAY");
     if (env == nullptr || *env == '\0') return;
   }
+  nameAuthorityFileOnce();
   blockBrokenPipes();
   blocksBrokenPipes_ = true;
   int screen = 0;

@@ -29,7 +29,7 @@
 //
 // A connection is opened, used and closed on one thread. A write to a server
 // gone raises no SIGPIPE: the signal is blocked on the thread while it has
-// connections open (broken_pipes.h, as for `X11Connection`). libxcb holds no
+// connections open (x11_connecting.h, as for `X11Connection`). libxcb holds no
 // lock across connections while it waits for a server, so a child forked at
 // any moment connects as its parent does (unlike libX11's opens,
 // `X11ProcessLockUse`); a connection is never used in a child. Closing never

@@ -1,7 +1,13 @@
-#include "vantrel/platform/desktop/internal/broken_pipes.h"
+#include "vantrel/platform/desktop/internal/x11_connecting.h"
 
 #include <pthread.h>
 #include <signal.h>
+
+#include <mutex>
+
+#if VANTREL_WITH_X11
+#include <X11/Xauth.h>
+#endif
 
 namespace vantrel::desktop_internal {
 
@@ -31,6 +37,13 @@ void unblockBrokenPipes() {
     (void)::sigtimedwait(&pipe, nullptr, &now);
   }
   ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+}
+
+void nameAuthorityFileOnce() {
+#if VANTREL_WITH_X11
+  static std::once_flag once;
+  std::call_once(once, [] { (void)XauFileName(); });
+#endif
 }
 
 }  // namespace vantrel::desktop_internal
