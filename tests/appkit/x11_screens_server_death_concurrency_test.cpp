@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #if VANTREL_TESTS_WITH_X11
-#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <iostream>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,31 +30,6 @@ constexpr auto kSlack = std::chrono::milliseconds(1000);
 
 enum class Question { screens, capture, activeWindow };
 
-// Keeps the display number of a server the test killed from other servers
-// (another test's too, which may start one at any moment): the lock file an
-// X server would keep, made again once the kill has removed it. False when
-// another server took the number first: questions to it then reach that
-// server.
-class DisplayNumberHold {
- public:
-  explicit DisplayNumberHold(const std::string& displayName) : path_("/tmp/.X" + displayName.substr(1) + "-lock") {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    held_ = fd >= 0;
-    if (held_) ::close(fd);
-  }
-  ~DisplayNumberHold() {
-    if (held_) ::unlink(path_.c_str());
-  }
-  DisplayNumberHold(const DisplayNumberHold&) = delete;
-  DisplayNumberHold& operator=(const DisplayNumberHold&) = delete;
-
-  [[nodiscard]] bool held() const { return held_; }
-
- private:
-  std::string path_;
-  bool held_ = false;
-};
-
 // Whether a question answered as the kit answers for a display that is not
 // there: no screens, no image, no frontmost application.
 bool askAnswersNothing(Question question, X11ScreenProvider& provider, ProcRunningApplications& applications) {
@@ -68,12 +44,47 @@ bool askAnswersNothing(Question question, X11ScreenProvider& provider, ProcRunni
   return false;
 }
 
+// A server this process started, ended as a crash would end it: SIGKILL,
+// and its socket and lock files left behind, so that no other server (another
+// test's, which may start at any moment) takes the display number while the
+// questions still ask for it. The process is found through the lock file,
+// which names it; it stays a zombie until the `XvfbServer` reaps it, and
+// `removeFiles` clears what the crash left once that has gone.
+class CrashedServer {
+ public:
+  explicit CrashedServer(const std::string& displayName)
+      : socket_("/tmp/.X11-unix/X" + displayName.substr(1)), lock_("/tmp/.X" + displayName.substr(1) + "-lock") {}
+
+  // False when the lock file names no child of this process.
+  [[nodiscard]] bool crash() {
+    std::ifstream lock(lock_);
+    long pid = 0;
+    siginfo_t info{};
+    if (!(lock >> pid) || pid <= 0 ||
+        ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return false;
+    }
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    // Dead once it can be reaped; left for the server's owner to reap.
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0;
+  }
+
+  void removeFiles() const {
+    ::unlink(socket_.c_str());
+    ::unlink(lock_.c_str());
+  }
+
+ private:
+  std::string socket_;
+  std::string lock_;
+};
+
 // Threads ask one server (A) for screens, captures and the active window
-// while another thread asks a second server (B); A is killed (SIGKILL, as a
-// crash would end it) while they ask. The process lives on: every question
-// returns within its limit, each asked after the kill answers as for no
-// display, and B still answers. A few rounds, each with a new A, so that
-// the kill meets the questions at more than one point.
+// while another thread asks a second server (B); A is killed while they
+// ask. The process lives on: every question returns within its limit, each
+// asked after the kill answers as for no display, and B still answers. A few
+// rounds, each with a new A, so that the kill meets the questions at more
+// than one point.
 TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotTheProcess) {
   VANTREL_REQUIRE_XVFB(other);
   const auto otherProvider = X11ScreenProvider::create(other->displayName());
@@ -83,9 +94,12 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     VANTREL_REQUIRE_XVFB(server);
-    const auto provider = X11ScreenProvider::create(server->displayName());
-    const auto applications = ProcRunningApplications::create(server->displayName());
+    const std::string displayName = server->displayName();
+    CrashedServer crashed(displayName);
+    const auto provider = X11ScreenProvider::create(displayName);
+    const auto applications = ProcRunningApplications::create(displayName);
     std::atomic<bool> killed{false};
+    std::atomic<bool> stop{false};
     std::atomic<int> answeredBeforeKill{0};
     std::atomic<int> nothingAfterKill{0};
     std::atomic<int> somethingAfterKill{0};
@@ -95,7 +109,7 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
     for (const Question question : questions) {
       threads.emplace_back([&, question] {
         bool answered = false;
-        for (;;) {
+        while (!stop) {
           const bool afterKill = killed.load();
           const auto start = Clock::now();
           const bool nothing = askAnswersNothing(question, *provider, *applications);
@@ -117,7 +131,7 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
     // The other server's questions, until one asked after the kill has answered.
     threads.emplace_back([&] {
       const auto until = Clock::now() + kAnswerLimit + kSlack;
-      while (Clock::now() < until) {
+      while (!stop && Clock::now() < until) {
         const bool afterKill = killed.load();
         if (otherProvider->screens().size() == 1 && afterKill) {
           otherAnsweredAfterKill = true;
@@ -130,20 +144,17 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
     while (answeredBeforeKill.load() < static_cast<int>(questions.size()) && Clock::now() < answeredBy) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const std::string displayName = server->displayName();
-    server->kill();
-    const DisplayNumberHold hold(displayName);
-    killed = true;
+    const bool crashedIt = crashed.crash();
+    (crashedIt ? killed : stop) = true;
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(answeredBeforeKill.load(), static_cast<int>(questions.size())) << "the live server left questions unanswered";
+    server.reset();  // reaps the process
+    ASSERT_TRUE(crashedIt) << "the lock file of display " << displayName << " names no server of this test";
+    crashed.removeFiles();
+    EXPECT_EQ(answeredBeforeKill.load(), static_cast<int>(questions.size()))
+        << "the live server left questions unanswered";
+    EXPECT_EQ(nothingAfterKill.load(), static_cast<int>(questions.size()));
+    EXPECT_EQ(somethingAfterKill.load(), 0);
     EXPECT_LT(Clock::duration(longest.load()), kAnswerLimit + kSlack);
-    if (hold.held()) {
-      EXPECT_EQ(nothingAfterKill.load(), static_cast<int>(questions.size()));
-      EXPECT_EQ(somethingAfterKill.load(), 0);
-    } else {
-      std::cout << "[   INFO   ] another server took display " << displayName
-                << " once it was killed: the answers after the kill are not checked\n";
-    }
     EXPECT_TRUE(otherAnsweredAfterKill.load()) << "the other server's screens were not answered after the kill";
   }
 }
