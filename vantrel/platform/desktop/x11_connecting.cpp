@@ -3,11 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <mutex>
-
-#if VANTREL_WITH_X11
-#include <X11/Xauth.h>
-#endif
+#include "vantrel/core/internal/fork_generation.h"
 
 namespace vantrel::desktop_internal {
 
@@ -39,11 +35,10 @@ void unblockBrokenPipes() {
   ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
 }
 
-void nameAuthorityFileOnce() {
-#if VANTREL_WITH_X11
-  static std::once_flag once;
-  std::call_once(once, [] { (void)XauFileName(); });
-#endif
+std::unique_lock<std::mutex> takeOpenTurn() {
+  // Never destroyed: opens run on the library's threads until exit.
+  static constinit PerProcess<std::mutex> turn;
+  return std::unique_lock(turn.get());
 }
 
 }  // namespace vantrel::desktop_internal

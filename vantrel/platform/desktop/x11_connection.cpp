@@ -243,9 +243,12 @@ X11Connection::X11Connection(const std::string& displayName) : state_(std::make_
   const X11ProcessLockUse opening;
   if (!opening.allowed()) return;
   installErrorHandlersOnce();
-  nameAuthorityFileOnce();
   blockBrokenPipes();
-  Display* display = openDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  Display* display = nullptr;
+  {
+    const auto turn = takeOpenTurn();
+    display = openDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  }
   if (display == nullptr) {
     unblockBrokenPipes();
     return;

@@ -23,11 +23,14 @@ XcbConnection::XcbConnection(const std::string& displayName, std::chrono::steady
     const char* env = std::getenv("DISPLAY");
     if (env == nullptr || *env == '\0') return;
   }
-  nameAuthorityFileOnce();
   blockBrokenPipes();
   blocksBrokenPipes_ = true;
   int screen = 0;
-  xcb_connection_t* connection = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screen);
+  xcb_connection_t* connection = nullptr;
+  {
+    const auto turn = takeOpenTurn();
+    connection = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screen);
+  }
   // libxcb hands out a connection in error when it cannot connect: closed
   // at once, as one that connected to a display without that screen.
   if (xcb_connection_has_error(connection) != 0 || screen < 0 ||

@@ -13,22 +13,26 @@
 // library calls the connection lost, and the program's own handling of
 // SIGPIPE stays as it was: no process-wide disposition changes.
 //
-// Both libraries find the server's authority through libXau, whose
-// `XauFileName` makes a buffer for the file's name at its first call
-// without a lock: two first calls at once (two connections opened at once
-// on two threads, which libxcb's opens, unlike libX11's, may be) free each
-// other's buffer. `nameAuthorityFileOnce` makes that first call, once per
-// process, before each of the library's opens; later calls reuse the
-// buffer.
+// Opens take turns (`takeOpenTurn`, held from the start of an open to its
+// end, the server's answer to the set-up included). Both libraries find
+// the server's authority through libXau, whose `XauFileName` writes the
+// file's name into a buffer it keeps without a lock (made, or made again,
+// at a call); libX11 opens one display at a time under its own lock, but
+// libxcb's opens may run at once on several threads. So a server that does
+// not answer its set-up holds back every other open of the library, as
+// libX11's lock does. The turn is the process's own: a child forked while
+// a thread of its parent held it takes a turn of its own.
 //
 // The desktop's own: declared outside the exported namespace block.
 #pragma once
+
+#include <mutex>
 
 namespace vantrel::desktop_internal {
 
 void blockBrokenPipes();
 void unblockBrokenPipes();
 
-void nameAuthorityFileOnce();
+[[nodiscard]] std::unique_lock<std::mutex> takeOpenTurn();
 
 }  // namespace vantrel::desktop_internal

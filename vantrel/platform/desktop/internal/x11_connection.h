@@ -34,7 +34,8 @@
 //
 // Every Xlib connection the library opens is opened here (the kit's
 // questions go over libxcb alone: `XcbConnection`, xcb_connection.h, whose
-// connections take none of libX11's locks). libX11 holds a
+// connections take none of libX11's locks; the opens of both take turns,
+// x11_connecting.h). libX11 holds a
 // process-wide lock while it connects, up to the server's first answer: a
 // server that does not answer holds back every other connection of the
 // process, to any display, until it answers or goes away. A child forked

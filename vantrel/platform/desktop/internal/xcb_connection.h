@@ -29,12 +29,15 @@
 //
 // A connection is opened, used and closed on one thread. A write to a server
 // gone raises no SIGPIPE: the signal is blocked on the thread while it has
-// connections open (x11_connecting.h, as for `X11Connection`). libxcb holds no
-// lock across connections while it waits for a server, so a child forked at
-// any moment connects as its parent does (unlike libX11's opens,
-// `X11ProcessLockUse`); a connection is never used in a child. Closing never
-// waits for the server. Without X11 in the build nothing opens. libxcb's
-// headers stay out of this one: `get()` is an `xcb_connection_t*`.
+// connections open. Opens take turns with every other open of the library,
+// libX11's included (x11_connecting.h: libXau, which both call, is not
+// thread-safe): a server that does not answer its set-up holds back the
+// others, as libX11's lock does. libxcb holds no process-wide lock, and the
+// turn is the process's own, so a child forked at any moment connects as
+// its parent does (unlike libX11's opens, `X11ProcessLockUse`); a
+// connection is never used in a child. Closing never waits for the server.
+// Without X11 in the build nothing opens. libxcb's headers stay out of this
+// one: `get()` is an `xcb_connection_t*`.
 #pragma once
 
 #include <chrono>

@@ -6,9 +6,10 @@
 // end the process. Each question is asked on a thread of its own, and
 // the caller waits at most 5 s: then the answer is nullopt, and the thread
 // lets its connection go as well, unless the server stopped answering while
-// the connection was being set up (libxcb has no limit there): until that
-// server answers or goes away, every answer of these questions (whatever
-// the display) is nullopt at once. Several threads may ask at once.
+// the connection was being set up (libxcb has no limit there, and the
+// library's other opens wait for their turn meanwhile): until that server
+// answers or goes away, every answer of these questions (whatever the
+// display) is nullopt at once. Several threads may ask at once.
 // Without X11 in the build every answer is nullopt. libxcb's headers stay
 // in the .cpp file.
 #pragma once
