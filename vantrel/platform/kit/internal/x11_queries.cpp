@@ -5,12 +5,14 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
 #include "vantrel/platform/desktop/internal/xcb_connection.h"
+#include "vantrel/platform/kit/internal/x11_replies.h"
 #endif
 
 namespace vantrel::kit_internal {
@@ -46,6 +48,14 @@ std::optional<std::uint32_t> firstPropertyItem(XcbConnection& c, xcb_window_t wi
   return value;
 }
 
+// Where monitorsFromReply reads a GetMonitors reply.
+static_assert(sizeof(xcb_randr_get_monitors_reply_t) == 32 &&
+              offsetof(xcb_randr_get_monitors_reply_t, nMonitors) == 12);
+static_assert(sizeof(xcb_randr_monitor_info_t) == 24 && offsetof(xcb_randr_monitor_info_t, primary) == 4 &&
+              offsetof(xcb_randr_monitor_info_t, nOutput) == 6 && offsetof(xcb_randr_monitor_info_t, x) == 8 &&
+              offsetof(xcb_randr_monitor_info_t, y) == 10 && offsetof(xcb_randr_monitor_info_t, width) == 12 &&
+              offsetof(xcb_randr_monitor_info_t, height) == 14);
+
 // RandR's active monitors in its order (a reply whose lengths do not add up
 // lists none), else the root window as the one area.
 std::vector<X11Area> monitorAreas(XcbConnection& c) {
@@ -55,24 +65,9 @@ std::vector<X11Area> monitorAreas(XcbConnection& c) {
     const auto monitors = c.reply<xcb_randr_get_monitors_reply_t>(
         xcb_randr_get_monitors(c.get(), screen->root, 1).sequence);
     if (monitors) {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(monitors.get());
-      const std::size_t end = sizeof(xcb_randr_get_monitors_reply_t) + std::size_t{monitors->length} * 4;
-      std::size_t at = sizeof(xcb_randr_get_monitors_reply_t);
-      std::vector<X11Area> listed;
-      bool whole = true;
-      for (std::uint32_t i = 0; i < monitors->nMonitors && whole; ++i) {
-        xcb_randr_monitor_info_t m;
-        whole = end - at >= sizeof m;
-        if (!whole) break;
-        std::memcpy(&m, bytes + at, sizeof m);
-        const std::size_t size = sizeof m + std::size_t{m.nOutput} * 4;
-        whole = end - at >= size;
-        at += size;
-        if (whole && m.width != 0 && m.height != 0) {
-          listed.push_back(X11Area{m.x, m.y, m.width, m.height, m.primary != 0});
-        }
-      }
-      if (whole) areas = std::move(listed);
+      auto listed = monitorsFromReply(reinterpret_cast<const std::uint8_t*>(monitors.get()),
+                                      sizeof(xcb_randr_get_monitors_reply_t) + std::size_t{monitors->length} * 4);
+      if (listed) areas = std::move(*listed);
     }
   }
   if (areas.empty() && c.isOpen()) {
@@ -81,22 +76,9 @@ std::vector<X11Area> monitorAreas(XcbConnection& c) {
   return areas;
 }
 
-// How a ZPixmap image of the root window's depth is laid out, and how Xlib
-// reads its pixels (XGetImage, XGetPixel): the pixmap format of the depth,
-// the server's byte and bit order, and the channel masks of the image's
-// visual (none for a visual without them, such as a colour map's).
-struct PixelLayout {
-  int depth = 0;
-  int bitsPerPixel = 0;
-  std::size_t bytesPerLine = 0;
-  bool msbBytes = false;
-  bool msbBits = false;
-  int bitmapUnit = 8;
-  std::uint64_t redMask = 0;
-  std::uint64_t greenMask = 0;
-  std::uint64_t blueMask = 0;
-};
-
+// The layout of a ZPixmap image of that depth and visual, as XGetImage
+// made it: the depth's pixmap format (Xlib's guess for a depth the server
+// lists none for), the server's orders and unit, the visual's masks.
 PixelLayout pixelLayout(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t visual, std::uint16_t width) {
   PixelLayout layout;
   layout.depth = depth;
@@ -114,10 +96,7 @@ PixelLayout pixelLayout(const xcb_setup_t* setup, std::uint8_t depth, xcb_visual
       break;
     }
   }
-  if (pad <= 0) pad = 8;
-  const std::size_t bits = std::size_t{width} * static_cast<std::size_t>(layout.bitsPerPixel);
-  layout.bytesPerLine = (bits + static_cast<std::size_t>(pad) - 1) / static_cast<std::size_t>(pad) *
-                        static_cast<std::size_t>(pad) / 8;
+  layout.bytesPerLine = bytesPerLine(layout.bitsPerPixel, pad, width);
   for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(setup); s.rem > 0; xcb_screen_next(&s)) {
     for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s.data); d.rem > 0; xcb_depth_next(&d)) {
       for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
@@ -131,51 +110,6 @@ PixelLayout pixelLayout(const xcb_setup_t* setup, std::uint8_t depth, xcb_visual
     }
   }
   return layout;
-}
-
-// The pixel at `x` of a row, as XGetPixel reads it (32-bit pixels as they
-// are, others cut to the depth).
-std::uint64_t pixelAt(const PixelLayout& layout, const std::uint8_t* row, int x) {
-  const auto column = static_cast<std::size_t>(x);
-  if (layout.bitsPerPixel == 32) {
-    const std::uint8_t* p = row + column * 4;
-    return layout.msbBytes ? std::uint64_t{p[3]} | (std::uint64_t{p[2]} << 8) | (std::uint64_t{p[1]} << 16) |
-                                 (std::uint64_t{p[0]} << 24)
-                           : std::uint64_t{p[0]} | (std::uint64_t{p[1]} << 8) | (std::uint64_t{p[2]} << 16) |
-                                 (std::uint64_t{p[3]} << 24);
-  }
-  if ((layout.bitsPerPixel | layout.depth) == 1) {
-    // One bit a pixel, in units of `bitmapUnit` bits.
-    const auto unitBits = static_cast<std::size_t>(layout.bitmapUnit);
-    const std::size_t unitBytes = unitBits / 8;
-    const std::size_t bit = column % unitBits;
-    std::size_t byte = bit / 8;
-    if (layout.msbBytes != layout.msbBits) byte = unitBytes - 1 - byte;
-    const std::size_t shift = layout.msbBits ? 7 - bit % 8 : bit % 8;
-    return (row[column / unitBits * unitBytes + byte] >> shift) & 1u;
-  }
-  const int bits = layout.bitsPerPixel;
-  const int bytes = (bits + 7) / 8;
-  const std::uint8_t* p = row + column * static_cast<std::size_t>(bits) / 8;
-  const bool reversed = layout.msbBytes && (bits == 16 || bits == 24);
-  std::uint64_t pixel = 0;
-  for (int i = 0; i < bytes; ++i) pixel |= std::uint64_t{p[reversed ? bytes - 1 - i : i]} << (8 * i);
-  if (bits == 4) {
-    if (layout.msbBytes) pixel = ((pixel >> 4) & 0xf) | ((pixel << 4) & 0xf0);
-    pixel = (x & 1) != 0 ? pixel >> 4 : pixel & 0xf;
-  }
-  if (bits != layout.depth && layout.depth < 64) pixel &= (std::uint64_t{1} << layout.depth) - 1;
-  return pixel;
-}
-
-// The 8-bit value of the channel that `mask` selects.
-std::uint8_t channel(std::uint64_t pixel, std::uint64_t mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1u) == 0) ++shift;
-  const std::uint64_t bits = mask >> shift;
-  const std::uint64_t value = (pixel & mask) >> shift;
-  return static_cast<std::uint8_t>(value * 255u / bits);
 }
 
 std::optional<std::int64_t> askActiveWindowProcessIdentifier(const std::string& displayName, Deadline deadline) {
@@ -210,27 +144,8 @@ std::optional<DisplayImage> askCaptureMonitor(const std::string& displayName, st
           .sequence);
   if (!image || image->length == 0) return std::nullopt;
   const PixelLayout layout = pixelLayout(xcb_get_setup(c.get()), image->depth, image->visual, width);
-  const auto* data = xcb_get_image_data(image.get());
-  if (layout.depth == 0 || layout.depth > 32 ||
-      static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < layout.bytesPerLine * height) {
-    return std::nullopt;
-  }
-  DisplayImage result;
-  result.width = width;
-  result.height = height;
-  result.rgba.resize(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height) * 4);
-  std::uint8_t* out = result.rgba.data();
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = data + y * layout.bytesPerLine;
-    for (int x = 0; x < width; ++x) {
-      const std::uint64_t pixel = pixelAt(layout, row, x);
-      *out++ = channel(pixel, layout.redMask);
-      *out++ = channel(pixel, layout.greenMask);
-      *out++ = channel(pixel, layout.blueMask);
-      *out++ = 255;
-    }
-  }
-  return result;
+  return imageFromData(layout, xcb_get_image_data(image.get()),
+                       static_cast<std::size_t>(xcb_get_image_data_length(image.get())), width, height);
 }
 
 // Each question waits on a thread of its own: a server that stops
