@@ -23,8 +23,8 @@ packages=(
   libx11-dev libxtst-dev xvfb
   # another X client reading the clipboard in the pasteboard tests
   xclip
-  # screens and screen capture on X11 (RandR monitors)
-  libxrandr-dev
+  # screens and screen capture on X11 (libxcb and its RandR monitors)
+  libxcb1-dev libxcb-randr0-dev
   # images and drawing
   libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev
   # animated GIF files (zlib1g-dev, below, also writes the animated PNG)

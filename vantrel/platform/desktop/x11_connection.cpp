@@ -3,7 +3,6 @@
 #if VANTREL_WITH_X11
 #include <pthread.h>
 #include <setjmp.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
+#include "vantrel/platform/desktop/internal/x11_connecting.h"
 #endif
 
 namespace vantrel::desktop_internal {
@@ -31,7 +31,6 @@ struct X11Connection::State {
   _XDisplay* display = nullptr;  // Xlib's Display
   int error = 0;
   bool lost = false;
-  bool usedExtensionLists = false;  // an extension library listed the display: closing removes it
   bool blocksBrokenPipes = false;    // counted in the thread's SIGPIPE block
   State* next = nullptr;  // the thread's connection opened before this one
 };
@@ -133,50 +132,6 @@ Display* openDisplay(const char* name) {
     return nullptr;
   }
   return display;
-}
-
-// A write to a server that went away raises SIGPIPE, which ends the process
-// unless it is caught or ignored, and libX11 cannot send without it. The
-// signal is blocked on a thread while it has connections open (a thread
-// directs it at the writer), and one raised meanwhile is taken back before
-// the thread's mask is restored: the write fails, libX11 calls the
-// connection lost, and the program's own handling of SIGPIPE stays as it
-// was.
-thread_local int tPipeBlocks = 0;
-thread_local bool tPipeWasBlocked = false;
-
-void blockBrokenPipes() {
-  if (tPipeBlocks++ > 0) return;
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  sigset_t before;
-  ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
-  tPipeWasBlocked = sigismember(&before, SIGPIPE) == 1;
-}
-
-void unblockBrokenPipes() {
-  if (--tPipeBlocks > 0 || tPipeWasBlocked) return;
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  sigset_t pending;
-  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-    const timespec now{};
-    (void)::sigtimedwait(&pipe, nullptr, &now);
-  }
-  ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
-}
-
-// libXext keeps one list of displays per extension, which it reads without
-// a lock (the last display looked up), so a call of an extension's library
-// on one display is not safe while another thread closes a display that
-// extension listed: those calls, and those closes, take this mutex. It is
-// held only under an `X11ProcessLockUse`, so a child is never forked with
-// it held and still using X.
-std::mutex& extensionListsMutex() {
-  static NoDestructor<std::mutex> mutex;
-  return *mutex;
 }
 
 // Opens and forks. libX11 holds its process-wide lock while it connects (and
@@ -289,7 +244,11 @@ X11Connection::X11Connection(const std::string& displayName) : state_(std::make_
   if (!opening.allowed()) return;
   installErrorHandlersOnce();
   blockBrokenPipes();
-  Display* display = openDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  Display* display = nullptr;
+  {
+    const auto turn = takeOpenTurn();
+    display = openDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  }
   if (display == nullptr) {
     unblockBrokenPipes();
     return;
@@ -307,11 +266,7 @@ X11Connection::~X11Connection() {
   // It takes libX11's process-wide lock too (extensions let go of the
   // display). A connection never opened in a child that refuses opens is
   // never closed there either.
-  if (const X11ProcessLockUse closing; closing.allowed()) {
-    std::unique_lock<std::mutex> oneAtATime;
-    if (state_->usedExtensionLists) oneAtATime = std::unique_lock(extensionListsMutex());
-    XCloseDisplay(state_->display);
-  }
+  if (const X11ProcessLockUse closing; closing.allowed()) XCloseDisplay(state_->display);
   for (State** link = &tConnections; *link != nullptr; link = &(*link)->next) {
     if (*link == state_.get()) {
       *link = state_->next;
@@ -319,12 +274,6 @@ X11Connection::~X11Connection() {
     }
   }
   if (state_->blocksBrokenPipes) unblockBrokenPipes();
-}
-
-X11ExtensionCall::X11ExtensionCall(X11Connection& connection) {
-  if (!use_.allowed() || connection.display() == nullptr) return;
-  lock_ = std::unique_lock(extensionListsMutex());
-  connection.state_->usedExtensionLists = true;
 }
 
 #else
@@ -337,15 +286,9 @@ bool X11ProcessLockUse::allowed() const { return true; }
 
 X11Connection::X11Connection(const std::string&) : state_(std::make_unique<State>()) {}
 
-X11ExtensionCall::X11ExtensionCall(X11Connection&) {}
-
 X11Connection::~X11Connection() = default;
 
 #endif  // VANTREL_WITH_X11
-
-X11ExtensionCall::~X11ExtensionCall() = default;
-
-bool X11ExtensionCall::allowed() const { return lock_.owns_lock(); }
 
 _XDisplay* X11Connection::display() const { return state_->display; }
 

@@ -65,9 +65,11 @@ class ScopedScreenProvider {
 // are in pixels with a backing scale of 1.0, y up from the lower-left corner
 // of the first screen; the visible frame is the frame. The display number
 // is the monitor's index in RandR's list (0 for the root window). A capture
-// reads that area of the root window (`XGetImage`). The display is opened
+// reads that area of the root window (GetImage). The display is opened
 // for each call: without one, or in a build without X11, there are no
-// screens and no images.
+// screens and no images; a server that goes away under a call makes that
+// call answer the same (never ends the process), and one that stops
+// answering makes it answer so after 5 s. Thread-safe.
 class X11ScreenProvider : public ScreenProvider {
  public:
   // Empty `displayName`: $DISPLAY.

@@ -32,7 +32,10 @@
 // X11 in the build (`VANTREL_X11=OFF`) nothing opens. X11's headers stay out
 // of this one: `display()` is Xlib's `Display*`.
 //
-// Every connection the library opens is opened here. libX11 holds a
+// Every Xlib connection the library opens is opened here (the kit's
+// questions go over libxcb alone: `XcbConnection`, xcb_connection.h, whose
+// connections take none of libX11's locks; the opens of both take turns,
+// x11_connecting.h). libX11 holds a
 // process-wide lock while it connects, up to the server's first answer: a
 // server that does not answer holds back every other connection of the
 // process, to any display, until it answers or goes away. A child forked
@@ -48,7 +51,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "vantrel/api.h"
@@ -62,7 +64,7 @@ namespace vantrel::desktop_internal {
 inline constexpr std::chrono::milliseconds kForkWaitForOpens{200};
 
 // A call that takes libX11's process-wide lock (an open, a close, an
-// extension's first query on a display, such as RandR's), counted from
+// extension's first query on a display), counted from
 // its start to its end so that a fork waits for it, and a child forked
 // meanwhile knows. `allowed()` is false in a child forked while one was
 // under way: the call must not be made (it says so once on standard
@@ -83,31 +85,6 @@ class X11ProcessLockUse {
 
 namespace vantrel VANTREL_API {
 namespace desktop_internal {
-
-class X11Connection;
-
-// A call into an extension's library on `connection`, such as RandR's
-// query and requests. libXext keeps, process-wide, a list of the displays
-// each extension has met, and looks a display up there without a lock, so
-// such a call is not safe while another thread closes a display the
-// extension listed: these calls are made one at a time, with each other and
-// with the closing of every connection that made one. Counted as an
-// `X11ProcessLockUse` (a fork waits for it); `allowed()` is false, and
-// the call must not be made, in a child forked while such calls were under
-// way, or on a connection that did not open.
-class X11ExtensionCall {
- public:
-  explicit X11ExtensionCall(X11Connection& connection);
-  ~X11ExtensionCall();
-  X11ExtensionCall(const X11ExtensionCall&) = delete;
-  X11ExtensionCall& operator=(const X11ExtensionCall&) = delete;
-
-  [[nodiscard]] bool allowed() const;
-
- private:
-  X11ProcessLockUse use_;
-  std::unique_lock<std::mutex> lock_;
-};
 
 class X11Connection {
  public:
@@ -136,7 +113,6 @@ class X11Connection {
   struct State;
 
  private:
-  friend class X11ExtensionCall;
   std::unique_ptr<State> state_;  // on the heap: the thread's list of connections points at it
 };
 

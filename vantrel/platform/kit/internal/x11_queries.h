@@ -1,12 +1,17 @@
 // The kit's questions to an X server. Each opens the display for the call
-// and closes it again; errors of that connection (a window that went, an
-// area outside the root) make the answer nullopt and never reach the
-// process's other Xlib users, nor end the process. A server that stops
-// answering holds a thread of its own, not the caller: after 5 s the answer
-// is nullopt, and so is every answer of these questions (whatever the
-// display) until that server answers the waiting one.
-// Without X11 in the build every answer is nullopt. X11's headers stay in
-// the .cpp file.
+// (over libxcb: desktop_internal::XcbConnection) and closes it again;
+// errors of that connection (a window that went, an area outside the root)
+// and a server that goes away under any request, or while it is closed,
+// make the answer nullopt and never reach the process's Xlib users, nor
+// end the process. Each question is asked on a thread of its own, and
+// the caller waits at most 5 s: then the answer is nullopt, and the thread
+// lets its connection go as well, unless the server stopped answering while
+// the connection was being set up (libxcb has no limit there, and the
+// library's other opens wait for their turn meanwhile): until that server
+// answers or goes away, every answer of these questions (whatever the
+// display) is nullopt at once. Several threads may ask at once.
+// Without X11 in the build every answer is nullopt. libxcb's headers stay
+// in the .cpp file.
 #pragma once
 
 #include <cstdint>
