@@ -61,18 +61,22 @@ namespace core_internal {
 // (a POSIX TZ rule, UTC, an unknown file).
 [[nodiscard]] std::string localZoneName();
 
+// The rest is for the library's own tests and fuzzing, kept out of the
+// library's exports.
+
 // Looks at TZ, TZDIR and the zone file at once, rather than within the
 // second: for tests that change TZ and date at once.
-void lookAtLocalZoneNow();
+[[gnu::visibility("hidden")]] void lookAtLocalZoneNow();
 
 // How many zones' tables are kept now (at most 8), for tests.
-[[nodiscard]] int keptLocalZoneCount();
+[[gnu::visibility("hidden")]] [[nodiscard]] int keptLocalZoneCount();
 
-// The same, in the zone that the bytes of a TZif file describe (nullopt:
-// they are none), or that a POSIX TZ rule describes (nullopt: it is none).
+// Seconds east of UTC at `utcSeconds` in the zone that the bytes of a TZif
+// file describe (nullopt: they are none), or that a POSIX TZ rule describes
+// (nullopt: it is none).
 // The readers of outside text behind the zone, for tests and fuzzing.
-[[nodiscard]] std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds);
-[[nodiscard]] std::optional<int> posixRuleUtcOffsetSeconds(std::string_view rule, std::int64_t utcSeconds);
+[[gnu::visibility("hidden")]] [[nodiscard]] std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds);
+[[gnu::visibility("hidden")]] [[nodiscard]] std::optional<int> posixRuleUtcOffsetSeconds(std::string_view rule, std::int64_t utcSeconds);
 
 }  // namespace core_internal
 }  // namespace vantrel
