@@ -46,6 +46,10 @@ inline std::string findXvfb() {
 }
 
 // An Xvfb server on a free display number, stopped when the object goes.
+// It never starts over on its own (-noreset): by default an X server resets
+// whenever its last client leaves, so a test whose connections come and go
+// would now and then meet a server dropping or refusing them. It starts over
+// only when told to (`hangUp`).
 class XvfbServer {
  public:
   // Nullptr (with the reason in `whyNot`) when Xvfb is missing or would not
@@ -60,7 +64,7 @@ class XvfbServer {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
       if (fileExists(socket) || fileExists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
       const std::string name = ":" + std::to_string(number);
-      std::vector<std::string> args = {program, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+      std::vector<std::string> args = {program, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
