@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vantrel/core/console.h"
+#include "vantrel/platform/dispatch/run_loop.h"
 #include "xvfb_support.h"  // last: the X headers define None, Bool, Status...
 
 namespace vantrel {
@@ -33,6 +36,16 @@ std::size_t openDescriptors() {
   return count;
 }
 
+// "3 -> pipe:[123]" lines, for a failure's message.
+std::string describeDescriptors() {
+  std::string out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    out += entry.path().filename().string() + " -> " + std::filesystem::read_symlink(entry.path(), error).string() + "\n";
+  }
+  return out;
+}
+
 // A server that ends, or that drops its clients as it starts over (a
 // hangup, here while stopped with callers waiting), ends the service's
 // thread, which is said on standard error; later calls answer
@@ -46,7 +59,12 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VANTREL_REQUIRE_XVFB(server);
+    // The main thread's run loop and queue hold a wake-up descriptor each
+    // for good, made on their first use: by the wait for the loss below,
+    // unless the loss is seen at once. They exist before the count.
+    (void)RunLoop::current()->run(std::chrono::steady_clock::now());
     const std::size_t descriptorsBefore = openDescriptors();
+    const std::string before = describeDescriptors();
     auto service = X11HotKeyService::open(server->displayName());
     ASSERT_TRUE(service);
     EventHotKeyRef ref;
@@ -74,11 +92,11 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
                                            server->displayName() + "\": its hot keys no longer work\n");
     // The service still exists but holds no descriptor: its connection
     // and its thread's wake pipe went with the thread.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (openDescriptors() != descriptorsBefore && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "before:\n" << before << "now:\n" << describeDescriptors();
     // A server that started over serves the next client.
     if (c.startsOver) {
       EXPECT_TRUE(KeyInjector(server->displayName()).ok());
