@@ -290,7 +290,9 @@ TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
   // is told apart from a monitor that cannot start.
   const testing::MonitorStart parentsStart =
       testing::startMonitoringWithinLimits(*parents, parentsDelegate, temp.path() / "parent");
-  if (!parentsStart.started && !parentsStart.limitMet.empty()) GTEST_SKIP() << "the parent's monitor met " << parentsStart.limitMet;
+  if (!parentsStart.started && !parentsStart.limitMet.empty()) {
+    GTEST_SKIP() << "the parent's monitor met " << parentsStart.limitMet;
+  }
   ASSERT_TRUE(parentsStart.started);
   testing::writeText(temp.path() / "parent" / "first", "x");
   ASSERT_TRUE(parentsDelegate->awaitChange());

@@ -41,7 +41,8 @@ std::string describeDescriptors() {
   std::string out;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    out += entry.path().filename().string() + " -> " + std::filesystem::read_symlink(entry.path(), error).string() + "\n";
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    out += entry.path().filename().string() + " -> " + target + "\n";
   }
   return out;
 }
