@@ -6,9 +6,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +209,26 @@ inline bool awaitNewSocket(const std::set<std::string>& before,
     for (const std::string& socket : openSockets()) {
       if (before.count(socket) == 0) return true;
     }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Waits at most `limit` until some socket the process did not have in
+// `before` holds bytes its peer has not read (`unread`: a request sent to
+// a stopped server, which waits for its answer) or none does (`!unread`:
+// a running server has read every request). Whether that came.
+inline bool awaitUnreadBytes(const std::set<std::string>& before, bool unread,
+                             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool any = false;
+    for (const std::string& socket : openSockets()) {
+      if (before.count(socket) != 0) continue;
+      int queued = 0;
+      if (::ioctl(std::stoi(socket.substr(0, socket.find(' '))), SIOCOUTQ, &queued) == 0 && queued > 0) any = true;
+    }
+    if (any == unread) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
