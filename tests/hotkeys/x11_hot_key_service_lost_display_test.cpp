@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -66,12 +67,14 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
     (void)RunLoop::current()->run(std::chrono::steady_clock::now());
     const std::size_t descriptorsBefore = openDescriptors();
     const std::string before = describeDescriptors();
+    const std::set<std::string> socketsBefore = testing::openSockets();
     auto service = X11HotKeyService::open(server->displayName());
     ASSERT_TRUE(service);
     EventHotKeyRef ref;
     ASSERT_EQ(service->registerEventHotKey(kKeyK, 0x1000, {1, 1}, ref), HotKeyStatus::success);
     ConsoleCapture capture;
     if (c.startsOver) {
+      ASSERT_TRUE(testing::awaitUnreadBytes(socketsBefore, false));
       server->pause();
       std::vector<std::thread> callers;
       for (std::uint32_t i = 0; i < 5; ++i) {
@@ -80,7 +83,9 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
           (void)service->registerEventHotKey(i, 0x1000, {2, i}, other);  // A, S, D, F, H
         });
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // The callers wait once a request lies unread in the service's
+      // connection (the server had read every earlier one).
+      EXPECT_TRUE(testing::awaitUnreadBytes(socketsBefore, true)) << "no request reached the stopped server";
       server->hangUp();
       for (std::thread& caller : callers) caller.join();
     } else {
