@@ -215,11 +215,12 @@ TEST(BusyParentFork, ForkingProgram) {
     const auto delegate = std::make_shared<testing::CountingDelegate>();
     // Other programs may hold all of the user's inotify instances: that
     // limit is told apart from a monitor that a fork left unable to start.
-    const testing::MonitorStart start = testing::startMonitoringWithinLimits(*monitor, delegate, watched);
+    const testing::MonitorStart start = testing::startMonitoringWithinLimits(*monitor, delegate, watched, seconds(1));
     if (!start.started && !start.limitMet.empty()) {
       ChildChecks::skip("the child's monitor met " + start.limitMet);
+    } else if (!start.started) {
+      checks.check(false, "the child's monitor starts");
     } else {
-      checks.check(start.started, "the child's monitor starts");
       testing::writeText(watched / "made", "x");
       checks.check(delegate->called->waitFor(seconds(3)), "the child's monitor tells of a change");
       monitor->stopMonitoring();

@@ -306,8 +306,9 @@ TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
     const testing::MonitorStart start = testing::startMonitoringWithinLimits(*own, ownDelegate, temp.path() / "child");
     if (!start.started && !start.limitMet.empty()) {
       ChildChecks::skip("the child's monitor met " + start.limitMet);
+    } else if (!start.started) {
+      checks.check(false, "the child's monitor starts");
     } else {
-      checks.check(start.started, "the child's monitor starts");
       testing::writeText(temp.path() / "child" / "made", "x");
       checks.check(ownDelegate->called->waitFor(std::chrono::seconds(5)), "the child's monitor tells of a change");
       own->stopMonitoring();
