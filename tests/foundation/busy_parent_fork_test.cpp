@@ -55,6 +55,11 @@ class ChildChecks {
     (void)!::write(2, line.data(), line.size());
     status_ = 1;
   }
+  // A check skipped, and why: written to standard error, the status stays.
+  static void skip(const std::string& why) {
+    const std::string line = "child " + std::to_string(::getpid()) + ": skipped: " + why + "\n";
+    (void)!::write(2, line.data(), line.size());
+  }
   [[nodiscard]] int status() const { return status_; }
 
  private:
@@ -123,6 +128,7 @@ TEST(BusyParentFork, ForkingProgram) {
   const auto operations = OperationQueue::fromMaxConcurrentOperationCount(2);
   std::atomic<int> csvRecords{0}, eventRecords{0}, blocksQueued{0}, blocksRun{0}, operationsRun{0};
   std::atomic<int> operationsAdded{0}, monitorStarts{0}, defaultsSets{0}, storesMade{0};
+  std::string monitorLimit;  // an inotify limit the parent's monitors met, when none started
   const auto store = withDefaults ? UserDefaults::create("com.example.busy") : nullptr;
 
   BusyThreads busy;
@@ -156,7 +162,11 @@ TEST(BusyParentFork, ForkingProgram) {
     const auto delegate = std::make_shared<testing::CountingDelegate>();
     for (int i = 0; !stop; ++i) {
       const auto monitor = DirectoryMonitor::create(URL::fileURLWithPath((folder / "watched").string(), true));
-      if (monitor->startMonitoring(delegate)) ++monitorStarts;
+      if (monitor->startMonitoring(delegate)) {
+        ++monitorStarts;
+      } else if (monitorStarts == 0 && monitorLimit.empty()) {
+        monitorLimit = testing::inotifyLimitMet(folder / "watched");
+      }
       testing::writeText(folder / "watched" / ("f" + std::to_string(i % 8)), "x");
       std::this_thread::sleep_for(milliseconds(1));
       monitor->stopMonitoring();
@@ -203,10 +213,18 @@ TEST(BusyParentFork, ForkingProgram) {
     fs::create_directories(watched);
     const auto monitor = DirectoryMonitor::create(URL::fileURLWithPath(watched.string(), true));
     const auto delegate = std::make_shared<testing::CountingDelegate>();
-    checks.check(monitor->startMonitoring(delegate), "the child's monitor starts");
-    testing::writeText(watched / "made", "x");
-    checks.check(delegate->called->waitFor(seconds(3)), "the child's monitor tells of a change");
-    monitor->stopMonitoring();
+    // Other programs may hold all of the user's inotify instances: that
+    // limit is told apart from a monitor that a fork left unable to start.
+    const testing::MonitorStart start = testing::startMonitoringWithinLimits(*monitor, delegate, watched, seconds(1));
+    if (!start.started && !start.limitMet.empty()) {
+      ChildChecks::skip("the child's monitor met " + start.limitMet);
+    } else if (!start.started) {
+      checks.check(false, "the child's monitor starts");
+    } else {
+      testing::writeText(watched / "made", "x");
+      checks.check(delegate->called->waitFor(seconds(3)), "the child's monitor tells of a change");
+      monitor->stopMonitoring();
+    }
     if (withDefaults) {
       checks.check(store->set("child" + own, index), "set");
       checks.check(store->synchronize(), "synchronize");
@@ -258,7 +276,11 @@ TEST(BusyParentFork, ForkingProgram) {
   }
   EXPECT_EQ(blocksRun.load(), blocksQueued.load());
   EXPECT_EQ(operationsRun.load(), operationsAdded.load());
-  EXPECT_GT(monitorStarts.load(), 0);
+  if (monitorStarts == 0 && !monitorLimit.empty()) {
+    std::cout << "parent: skipped: its monitors met " << monitorLimit << std::endl;
+  } else {
+    EXPECT_GT(monitorStarts.load(), 0);
+  }
 
   if (withDefaults) {
     ASSERT_TRUE(store->synchronize());
@@ -303,6 +325,11 @@ void runForkingProgram(bool withDefaults) {
   const int status = testing::waitForChild(program, seconds(120));
   const std::string said = testing::readWholeFile(output);
   EXPECT_EQ(status, 0) << "(-1: killed, or still running after 120 s)\n" << said;
+  // Checks skipped for a system limit the program met, for the record.
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": skipped: ") != std::string::npos) std::cout << line << std::endl;
+  }
   // The figures, for the record.
   const auto figures = said.find(" forks: ");
   if (figures != std::string::npos) {

@@ -51,6 +51,11 @@ class ChildChecks {
     (void)!::write(2, line.data(), line.size());
     status_ = 1;
   }
+  // A check skipped, and why: written to standard error, the status stays.
+  static void skip(const std::string& why) {
+    const std::string line = "child: skipped: " + why + "\n";
+    (void)!::write(2, line.data(), line.size());
+  }
   [[nodiscard]] int status() const { return status_; }
 
  private:
@@ -281,7 +286,14 @@ TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
   fs::create_directories(temp.path() / "child");
   const auto parents = DirectoryMonitor::create(URL::fileURLWithPath((temp.path() / "parent").string(), true));
   const auto parentsDelegate = std::make_shared<testing::CountingDelegate>();
-  ASSERT_TRUE(parents->startMonitoring(parentsDelegate));
+  // Other programs may hold all of the user's inotify instances: that limit
+  // is told apart from a monitor that cannot start.
+  const testing::MonitorStart parentsStart =
+      testing::startMonitoringWithinLimits(*parents, parentsDelegate, temp.path() / "parent");
+  if (!parentsStart.started && !parentsStart.limitMet.empty()) {
+    GTEST_SKIP() << "the parent's monitor met " << parentsStart.limitMet;
+  }
+  ASSERT_TRUE(parentsStart.started);
   testing::writeText(temp.path() / "parent" / "first", "x");
   ASSERT_TRUE(parentsDelegate->awaitChange());
 
@@ -291,10 +303,16 @@ TEST(ForkedChild, DirectoryMonitorsWatchForTheProcessThatStartedThem) {
     ChildChecks checks;
     const auto own = DirectoryMonitor::create(URL::fileURLWithPath((temp.path() / "child").string(), true));
     const auto ownDelegate = std::make_shared<testing::CountingDelegate>();
-    checks.check(own->startMonitoring(ownDelegate), "the child's monitor starts");
-    testing::writeText(temp.path() / "child" / "made", "x");
-    checks.check(ownDelegate->called->waitFor(std::chrono::seconds(5)), "the child's monitor tells of a change");
-    own->stopMonitoring();
+    const testing::MonitorStart start = testing::startMonitoringWithinLimits(*own, ownDelegate, temp.path() / "child");
+    if (!start.started && !start.limitMet.empty()) {
+      ChildChecks::skip("the child's monitor met " + start.limitMet);
+    } else if (!start.started) {
+      checks.check(false, "the child's monitor starts");
+    } else {
+      testing::writeText(temp.path() / "child" / "made", "x");
+      checks.check(ownDelegate->called->waitFor(std::chrono::seconds(5)), "the child's monitor tells of a change");
+      own->stopMonitoring();
+    }
     parents->stopMonitoring();
     parents->directoryMonitorQueue()->sync([] {});
     checks.check(!parents->isMonitoring(), "the child stopped its copy of the parent's monitor");

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,7 @@ TEST(SystemPasteboardConcurrency, WhileAWriteWaitsForAStoppedServerOtherCallsKee
   std::string whyNot;
   auto server = testing::XvfbServer::start(whyNot);
   if (!server) GTEST_SKIP() << whyNot << "; X11 clipboard test skipped";
+  const std::set<std::string> socketsBefore = testing::openSockets();
   SystemPasteboard board(server->displayName(), kLimit);
   const auto item = [](std::string text) {
     PasteboardItem made;
@@ -63,9 +65,12 @@ TEST(SystemPasteboardConcurrency, WhileAWriteWaitsForAStoppedServerOtherCallsKee
   board.writeItems({item("copied first")});
   ASSERT_TRUE(board.ownsDesktopClipboard());
 
+  // The write waits for the server once its request lies unread in the
+  // board's connection (the server had read everything before it stopped).
+  ASSERT_TRUE(testing::awaitUnreadBytes(socketsBefore, false));
   server->pause();
   std::thread firstWriter([&] { board.writeItems({item("copied second")}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the write waits for the server now
+  EXPECT_TRUE(testing::awaitUnreadBytes(socketsBefore, true)) << "the write sent the stopped server nothing";
   Clock::duration secondWrite{};
   std::thread secondWriter([&] {
     const auto start = Clock::now();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -297,8 +298,11 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileConnectionsOpen) {
   // A connection to a server that does not answer stays under way: each
   // child says at once that it cannot connect.
   stopped->pause();
+  const std::set<std::string> socketsBefore = testing::openSockets();
   std::thread stuck([&] { desktop_internal::X11Connection connection(stopped->displayName()); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Under way once its socket exists: it waits for the stopped server.
+  const bool underWay = testing::awaitNewSocket(socketsBefore);
+  EXPECT_TRUE(underWay) << "the connection to the stopped server did not begin";
   for (int i = 0; i < 2; ++i) {
     const auto start = Clock::now();
     EXPECT_EQ(forkAndCopy(), "unavailable");

@@ -7,12 +7,16 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vantrel/core/console.h"
+#include "vantrel/platform/dispatch/run_loop.h"
 #include "xvfb_support.h"  // last: the X headers define None, Bool, Status...
 
 namespace vantrel {
@@ -33,6 +37,17 @@ std::size_t openDescriptors() {
   return count;
 }
 
+// "3 -> pipe:[123]" lines, for a failure's message.
+std::string describeDescriptors() {
+  std::string out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    out += entry.path().filename().string() + " -> " + target + "\n";
+  }
+  return out;
+}
+
 // A server that ends, or that drops its clients as it starts over (a
 // hangup, here while stopped with callers waiting), ends the service's
 // thread, which is said on standard error; later calls answer
@@ -46,13 +61,20 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VANTREL_REQUIRE_XVFB(server);
+    // The main thread's run loop and queue hold a wake-up descriptor each
+    // for good, made on their first use: by the wait for the loss below,
+    // unless the loss is seen at once. They exist before the count.
+    (void)RunLoop::current()->run(std::chrono::steady_clock::now());
     const std::size_t descriptorsBefore = openDescriptors();
+    const std::string before = describeDescriptors();
+    const std::set<std::string> socketsBefore = testing::openSockets();
     auto service = X11HotKeyService::open(server->displayName());
     ASSERT_TRUE(service);
     EventHotKeyRef ref;
     ASSERT_EQ(service->registerEventHotKey(kKeyK, 0x1000, {1, 1}, ref), HotKeyStatus::success);
     ConsoleCapture capture;
     if (c.startsOver) {
+      ASSERT_TRUE(testing::awaitUnreadBytes(socketsBefore, false));
       server->pause();
       std::vector<std::thread> callers;
       for (std::uint32_t i = 0; i < 5; ++i) {
@@ -61,7 +83,9 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
           (void)service->registerEventHotKey(i, 0x1000, {2, i}, other);  // A, S, D, F, H
         });
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // The callers wait once a request lies unread in the service's
+      // connection (the server had read every earlier one).
+      EXPECT_TRUE(testing::awaitUnreadBytes(socketsBefore, true)) << "no request reached the stopped server";
       server->hangUp();
       for (std::thread& caller : callers) caller.join();
     } else {
@@ -74,11 +98,11 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
                                            server->displayName() + "\": its hot keys no longer work\n");
     // The service still exists but holds no descriptor: its connection
     // and its thread's wake pipe went with the thread.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (openDescriptors() != descriptorsBefore && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "before:\n" << before << "now:\n" << describeDescriptors();
     // A server that started over serves the next client.
     if (c.startsOver) {
       EXPECT_TRUE(KeyInjector(server->displayName()).ok());

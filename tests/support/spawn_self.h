@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,7 +68,9 @@ inline int waitForChild(pid_t pid, std::chrono::steady_clock::duration limit = s
 
 // Runs `test` again in a program of its own (one thread, nothing left by
 // other cases) with the environment variable `name` set to 1, and expects
-// it to pass within 60 s; what it printed is shown when it does not.
+// it to pass within 60 s; what it printed is shown when it does not. A
+// program that skipped the test skips it here too, and the lines of checks
+// it skipped (": skipped: <why>") are shown.
 inline void expectPassesAlone(const std::string& test, const std::string& name) {
   const std::string output =
       (std::filesystem::temp_directory_path() / ("vantrel-alone-" + std::to_string(::getpid()))).string();
@@ -79,6 +82,11 @@ inline void expectPassesAlone(const std::string& test, const std::string& name) 
   std::filesystem::remove(output);
   EXPECT_EQ(status, 0) << test << " alone: exit status " << status << " (-1: killed, or not ended in 60 s)\n"
                        << said.str();
+  if (status != 0) return;
+  if (said.str().find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << test << " alone:\n" << said.str();
+  for (std::string line; std::getline(said, line);) {
+    if (line.find(": skipped: ") != std::string::npos) std::cout << line << std::endl;
+  }
 }
 
 }  // namespace vantrel::testing

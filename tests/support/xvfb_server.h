@@ -4,17 +4,24 @@
 // None, Bool and Status).
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -46,6 +53,10 @@ inline std::string findXvfb() {
 }
 
 // An Xvfb server on a free display number, stopped when the object goes.
+// It never starts over on its own (-noreset): by default an X server resets
+// whenever its last client leaves, so a test whose connections come and go
+// would now and then meet a server dropping or refusing them. It starts over
+// only when told to (`hangUp`).
 class XvfbServer {
  public:
   // Nullptr (with the reason in `whyNot`) when Xvfb is missing or would not
@@ -59,8 +70,23 @@ class XvfbServer {
     for (int number = 91; number < 160; ++number) {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
       if (fileExists(socket) || fileExists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      // The server writes its display number to this pipe once it takes
+      // connections (-displayfd), and exits when another server, maybe of
+      // a test program running beside this one, holds the number: then the
+      // next number is tried. (A socket seen on the path may be that other
+      // server's.) The write end is moved above the standard descriptors:
+      // never 3 itself, the number the server gets it under.
+      int pipeEnds[2];
+      if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        whyNot = "no pipe for Xvfb's readiness";
+        return nullptr;
+      }
+      const int readyRead = pipeEnds[0];
+      const int readyWrite = ::fcntl(pipeEnds[1], F_DUPFD_CLOEXEC, 10);
+      ::close(pipeEnds[1]);
       const std::string name = ":" + std::to_string(number);
-      std::vector<std::string> args = {program, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+      std::vector<std::string> args = {program, name,       "-screen", "0",       "1024x768x24", "-nolisten",
+                                       "tcp",   "-noreset", "-displayfd", "3"};
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -68,30 +94,22 @@ class XvfbServer {
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, readyWrite, 3);
       pid_t pid = 0;
-      const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+      const int rc =
+          readyWrite < 0 ? -1 : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
       posix_spawn_file_actions_destroy(&actions);
+      if (readyWrite >= 0) ::close(readyWrite);
       if (rc != 0) {
+        ::close(readyRead);
         whyNot = "Xvfb could not be started";
         return nullptr;
       }
-      // Ready once its socket exists; another server may have taken the
-      // number in between, in which case this one exits and we move on.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      bool exited = false;
-      while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-          exited = true;
-          break;
-        }
-        if (fileExists(socket)) return std::unique_ptr<XvfbServer>(new XvfbServer(pid, name));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (!exited) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-      }
+      const bool ready = readLine(readyRead, std::chrono::seconds(10)) == std::to_string(number);
+      ::close(readyRead);
+      if (ready) return std::unique_ptr<XvfbServer>(new XvfbServer(pid, name));
+      ::kill(pid, SIGKILL);  // gone already, or not ready in time
+      ::waitpid(pid, nullptr, 0);
     }
     whyNot = "no free display number for Xvfb";
     return nullptr;
@@ -142,9 +160,79 @@ class XvfbServer {
 
  private:
   XvfbServer(pid_t pid, std::string name) : pid_(pid), name_(std::move(name)) {}
+
+  // The first line read from `fd` within `limit`, without its line feed;
+  // "" at the end of input or once the limit has passed.
+  static std::string readLine(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string line;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return "";
+      pollfd waiting{fd, POLLIN, 0};
+      const int polled = ::poll(&waiting, 1, static_cast<int>(left.count()) + 1);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) return "";
+      char c = 0;
+      const ssize_t got = ::read(fd, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return "";
+      if (c == '\n') return line;
+      line += c;
+    }
+  }
   pid_t pid_;
   std::string name_;
 };
+
+// The process's open sockets, "<descriptor> socket:[<inode>]" each.
+inline std::set<std::string> openSockets() {
+  std::set<std::string> sockets;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.rfind("socket:", 0) == 0) sockets.insert(entry.path().filename().string() + " " + target);
+  }
+  return sockets;
+}
+
+// Waits at most `limit` for a socket the process did not have in `before`;
+// whether one came. A connection to a stopped server (`pause`) is under
+// way from the moment its socket exists until the server goes on: a test
+// that needs a thread held inside such an open waits for this, not for a
+// fixed time.
+inline bool awaitNewSocket(const std::set<std::string>& before,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (const std::string& socket : openSockets()) {
+      if (before.count(socket) == 0) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Waits at most `limit` until some socket the process did not have in
+// `before` holds bytes its peer has not read (`unread`: a request sent to
+// a stopped server, which waits for its answer) or none does (`!unread`:
+// a running server has read every request). Whether that came.
+inline bool awaitUnreadBytes(const std::set<std::string>& before, bool unread,
+                             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool any = false;
+    for (const std::string& socket : openSockets()) {
+      if (before.count(socket) != 0) continue;
+      int queued = 0;
+      if (::ioctl(std::stoi(socket.substr(0, socket.find(' '))), SIOCOUTQ, &queued) == 0 && queued > 0) any = true;
+    }
+    if (any == unread) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // Skips the test when no private display can be started; else yields the
 // server into `var`.
