@@ -62,9 +62,9 @@ TEST(X11Screens, NoDisplayNoScreens) {
   EXPECT_EQ(provider->createDisplayImage(0), std::nullopt);
 }
 
-// RandR's library keeps a process-wide list of displays that closing
-// another display changes: screens and captures from several threads, each
-// on connections of its own, must neither corrupt memory nor miss a screen.
+// Screens and captures from several threads, each on connections of its
+// own opened and closed all the time, must neither corrupt memory nor miss
+// a screen.
 TEST(X11Screens, ScreensAndCapturesFromSeveralThreadsAtOnce) {
   VANTREL_REQUIRE_XVFB(server);
   const auto provider = X11ScreenProvider::create(server->displayName());
