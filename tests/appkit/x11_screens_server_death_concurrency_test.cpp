@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,28 +44,28 @@ bool askAnswersNothing(Question question, X11ScreenProvider& provider, ProcRunni
 }
 
 // A server this process started, ended as a crash would end it: SIGKILL,
-// and its socket and lock files left behind, so that no other server (another
-// test's, which may start at any moment) takes the display number while the
-// questions still ask for it. The process is found through the lock file,
-// which names it; it stays a zombie until the `XvfbServer` reaps it, and
-// `removeFiles` clears what the crash left once that has gone.
+// and its socket left behind, so that no other server (another test's,
+// which may start at any moment, and skips a number whose socket is there)
+// takes the display number while the questions still ask for it. The
+// process stays a zombie until the `XvfbServer` reaps it, and `removeFiles`
+// clears what the crash left once that has gone.
 class CrashedServer {
  public:
-  explicit CrashedServer(const std::string& displayName)
-      : socket_("/tmp/.X11-unix/X" + displayName.substr(1)), lock_("/tmp/.X" + displayName.substr(1) + "-lock") {}
+  explicit CrashedServer(const testing::XvfbServer& server)
+      : pid_(server.processId()),
+        socket_("/tmp/.X11-unix/X" + server.displayName().substr(1)),
+        lock_("/tmp/.X" + server.displayName().substr(1) + "-lock") {}
 
-  // False when the lock file names no child of this process.
+  // False when the server is no running child of this process.
   [[nodiscard]] bool crash() {
-    std::ifstream lock(lock_);
-    long pid = 0;
     siginfo_t info{};
-    if (!(lock >> pid) || pid <= 0 ||
-        ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (pid_ <= 0 || ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
       return false;
     }
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ::kill(pid_, SIGKILL);
     // Dead once it can be reaped; left for the server's owner to reap.
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0;
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) == 0;
   }
 
   void removeFiles() const {
@@ -75,6 +74,7 @@ class CrashedServer {
   }
 
  private:
+  pid_t pid_;
   std::string socket_;
   std::string lock_;
 };
@@ -95,7 +95,7 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
     SCOPED_TRACE("round " + std::to_string(round));
     VANTREL_REQUIRE_XVFB(server);
     const std::string displayName = server->displayName();
-    CrashedServer crashed(displayName);
+    CrashedServer crashed(*server);
     const auto provider = X11ScreenProvider::create(displayName);
     const auto applications = ProcRunningApplications::create(displayName);
     std::atomic<bool> killed{false};
@@ -148,7 +148,7 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
     (crashedIt ? killed : stop) = true;
     for (auto& thread : threads) thread.join();
     server.reset();  // reaps the process
-    ASSERT_TRUE(crashedIt) << "the lock file of display " << displayName << " names no server of this test";
+    ASSERT_TRUE(crashedIt) << "the server of display " << displayName << " was no running child of this test";
     crashed.removeFiles();
     EXPECT_EQ(answeredBeforeKill.load(), static_cast<int>(questions.size()))
         << "the live server left questions unanswered";

@@ -120,6 +120,8 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   [[nodiscard]] const std::string& displayName() const { return name_; }
+  // The server's process (0 once stopped or killed), a child of this one.
+  [[nodiscard]] pid_t processId() const { return pid_; }
 
   // Stops the server's process (SIGSTOP): its clients' requests then wait
   // for answers that do not come, as with a server that hangs.
