@@ -20,26 +20,7 @@
 namespace vantrel::date_stamps_test {
 namespace {
 
-using testing::ScopedEnv;
-
-// TZ for a scope; the host zone is asked again at every call.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) : env_("TZ", std::string(zone)) {
-    ::tzset();
-    core_internal::lookAtLocalZoneNow();
-  }
-
- private:
-  // Destroyed after `env_`: the restored TZ is looked at.
-  struct LookOnExit {
-    ~LookOnExit() {
-      ::tzset();
-      core_internal::lookAtLocalZoneNow();
-    }
-  } lookOnExit_;
-  ScopedEnv env_;
-};
+using ScopedTimeZone = testing::ScopedZone;
 
 // The user's locale for a scope: ICU's default locale, and the C library's
 // (compiled with localedef once per test build, as the comma-locale helper's

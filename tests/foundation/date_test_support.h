@@ -20,6 +20,30 @@
 
 namespace vantrel::testing {
 
+// TZ (and TZDIR: unset when not given) for a scope, looked at at once by the
+// C library and by the library's zone reader, and again when it ends.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const std::string& tz, std::optional<std::string> tzdir = std::nullopt)
+      : tz_("TZ", tz), tzdir_("TZDIR", std::move(tzdir)) {
+    lookNow();
+  }
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+ private:
+  static void lookNow() {
+    ::tzset();
+    core_internal::lookAtLocalZoneNow();
+  }
+  // Destroyed after the variables, so the restored values are looked at.
+  struct LookOnExit {
+    ~LookOnExit() { lookNow(); }
+  } lookOnExit_;
+  ScopedEnv tz_;
+  ScopedEnv tzdir_;
+};
+
 // The time zone and the user's locale for a scope, on both sides: the C
 // library's (TZ and tzset; setlocale) and ICU's defaults, since ICU caches
 // its default zone and would not see TZ change. The C locale is one every
@@ -27,12 +51,10 @@ namespace vantrel::testing {
 class ScopedDateEnvironment {
  public:
   ScopedDateEnvironment(const char* zone, const char* icuLocale, const char* cLocale = "C.UTF-8")
-      : tz_("TZ", std::string(zone)),
+      : zone_(zone),
         previousIcuZone_(icu::TimeZone::createDefault()),
         previousIcuLocale_(icu::Locale::getDefault()),
         previousCLocale_(std::setlocale(LC_ALL, nullptr)) {
-    ::tzset();
-    core_internal::lookAtLocalZoneNow();
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(icuLocale), status);
@@ -49,14 +71,7 @@ class ScopedDateEnvironment {
   ScopedDateEnvironment& operator=(const ScopedDateEnvironment&) = delete;
 
  private:
-  // Destroyed after `tz_`, so the C library reads the restored TZ.
-  struct TzsetOnExit {
-    ~TzsetOnExit() {
-      ::tzset();
-      core_internal::lookAtLocalZoneNow();
-    }
-  } tzsetOnExit_;
-  ScopedEnv tz_;
+  ScopedZone zone_;
   std::unique_ptr<icu::TimeZone> previousIcuZone_;
   icu::Locale previousIcuLocale_;
   std::string previousCLocale_;

@@ -27,27 +27,7 @@ namespace vantrel::local_dates_agree_test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
-
-// TZ and TZDIR for a scope, looked at at once by the library and the C library.
-class ScopedZone {
- public:
-  ScopedZone(const std::string& tz, std::optional<std::string> tzdir = std::nullopt)
-      : tz_("TZ", tz), tzdir_("TZDIR", std::move(tzdir)) {
-    ::tzset();
-    core_internal::lookAtLocalZoneNow();
-  }
-
- private:
-  struct LookOnExit {
-    ~LookOnExit() {
-      ::tzset();
-      core_internal::lookAtLocalZoneNow();
-    }
-  } lookOnExit_;
-  ScopedEnv tz_;
-  ScopedEnv tzdir_;
-};
+using testing::ScopedZone;
 
 std::string two(int value) { return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)}; }
 
