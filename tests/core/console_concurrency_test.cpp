@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -26,6 +27,37 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr int kLines = 300;
+
+// Standard output sent to a new file for a scope, and put back by
+// `restore()` or at the end of the scope.
+class StandardOutputToFile {
+ public:
+  explicit StandardOutputToFile(const std::filesystem::path& path) {
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd_ >= 0) ::dup2(fd_, STDOUT_FILENO);
+  }
+  ~StandardOutputToFile() { restore(); }
+  StandardOutputToFile(const StandardOutputToFile&) = delete;
+  StandardOutputToFile& operator=(const StandardOutputToFile&) = delete;
+
+  [[nodiscard]] bool opened() const { return fd_ >= 0; }
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    if (fd_ >= 0) {
+      ::dup2(saved_, STDOUT_FILENO);
+      ::close(fd_);
+    }
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+ private:
+  int saved_ = -1;
+  int fd_ = -1;
+};
 
 void printFromThreads() {
   std::vector<std::thread> threads;
@@ -107,16 +139,10 @@ TEST(ConsoleConcurrency, AChildForkedWhileThreadsPrintPrintsToItsOwnOutput) {
 TEST(ConsoleConcurrency, StandardOutputLinesNeverInterleave) {
   testing::TemporaryDirectory dir;
   const auto path = dir.path() / "out.txt";
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ::dup2(fd, STDOUT_FILENO);
+  StandardOutputToFile redirected(path);
+  ASSERT_TRUE(redirected.opened());
   printFromThreads();
-  std::fflush(stdout);
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(fd);
-  ::close(saved);
+  redirected.restore();
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
@@ -131,11 +157,8 @@ TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
   testing::BusyForks forks;
   testing::TemporaryDirectory dir;
   const auto path = dir.path() / "out.txt";
-  std::fflush(stdout);
-  const int saved = ::dup(STDOUT_FILENO);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ::dup2(fd, STDOUT_FILENO);
+  StandardOutputToFile redirected(path);
+  ASSERT_TRUE(redirected.opened());
 
   std::string line(kLineLength, '.');
   std::atomic<bool> stop{false};
@@ -153,10 +176,7 @@ TEST(ConsoleConcurrency, ChildrenThatCallExitWriteNoneOfTheParentsLines) {
   const testing::ForkFigures figures = forks.run(40, [](int, bool) { return 0; });
   stop = true;
   printer.join();
-  std::fflush(stdout);
-  ::dup2(saved, STDOUT_FILENO);
-  ::close(fd);
-  ::close(saved);
+  redirected.restore();
 
   std::ifstream file(path);
   std::string text;
