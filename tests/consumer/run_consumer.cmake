@@ -137,7 +137,19 @@ check_positions("${WORK_DIR}/build/source_positions")
 # A host that closes a plugin using the libraries lives on, and every
 # library the plugin loaded stays: their threads and callbacks remain. The
 # plugin itself goes, once the runtime has let go of its closures.
-run("${WORK_DIR}/build/plugin_host" "${WORK_DIR}/build/libplugin.so")
+# Under AddressSanitizer, without LeakSanitizer's scan at exit: g++ 12's
+# scan takes a dynamic TLS block of a library loaded by dlopen whose address
+# is 16 past a page boundary for an old C library's block with a header,
+# reads a size from outside it and crashes ("Tracer caught signal 11"), at
+# random as allocations fall. Leaks are the other tests' to find; this one
+# checks what loading and closing the plugin leaves.
+set(plugin_asan_options "$ENV{ASAN_OPTIONS}")
+if(plugin_asan_options)
+  string(APPEND plugin_asan_options ":")
+endif()
+string(APPEND plugin_asan_options "detect_leaks=0")
+run(${CMAKE_COMMAND} -E env "ASAN_OPTIONS=${plugin_asan_options}"
+  "${WORK_DIR}/build/plugin_host" "${WORK_DIR}/build/libplugin.so")
 if(NOT last_output MATCHES "^plugin: 17, ([0-9]+) libraries loaded, ([0-9]+) after dlclose, plugin unloaded\n$"
    OR NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2 OR CMAKE_MATCH_1 LESS 4)
   message(FATAL_ERROR "unexpected output of the plugin host:\n${last_output}")
