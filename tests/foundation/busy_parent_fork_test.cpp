@@ -229,6 +229,10 @@ TEST(BusyParentFork, ForkingProgram) {
       checks.check(store->set("child" + own, index), "set");
       checks.check(store->synchronize(), "synchronize");
       const auto fresh = UserDefaults::create("com.example.made");
+      // In the parent's folder, whatever a parent's thread was doing at the
+      // fork: a new store elsewhere would write its key where no one looks.
+      checks.check(fresh->filePath() == (folder / "defaults" / "com.example.made.json").string(),
+                   "a new store is in the parent's folder: " + fresh->filePath());
       checks.check(fresh->set("child" + own, true), "set on a new store");
     }
     return checks.status();

@@ -221,6 +221,55 @@ TEST(ForkedChild, ChildrenThatExitAtOnceEndWhileTheParentUsesDefaults) {
   EXPECT_EQ(ended, kChildren) << "children that did not end within 3 s, or failed";
 }
 
+// A thread of the parent keeps asking for the defaults' folder and shared
+// store (each call takes the defaults' shared lock for a moment) while the
+// parent forks: every child's stores are in the folder the test chose,
+// whatever that thread was doing at the fork, never in the user's own.
+TEST(ForkedChild, UserDefaultsOfAChildStayInTheFolderChosenForTests) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The child allocates; AddressSanitizer's allocator may hold a lock that
+  // the parent's thread took at the fork. The optimised build runs this.
+  GTEST_SKIP() << "AddressSanitizer's allocator is not fork-safe";
+#endif
+  if (std::getenv(kAloneVariable) == nullptr) {
+    testing::expectPassesAlone("ForkedChild.UserDefaultsOfAChildStayInTheFolderChosenForTests", kAloneVariable);
+    return;
+  }
+  TemporaryDirectory temp;
+  const std::string folder = temp.path().string();
+  ScopedUserDefaultsDirectory scope(folder);
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0};
+  std::thread asking([&] {
+    while (!stop.load()) {
+      (void)UserDefaults::directory();
+      (void)UserDefaults::standard();
+      ++asked;
+    }
+  });
+  while (asked.load() < 100) std::this_thread::yield();
+  constexpr int kChildren = 40;
+  int failed = 0;
+  for (int n = 0; n < kChildren; ++n) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * (n % 7)));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ChildChecks checks;
+      checks.check(UserDefaults::directory() == folder, "the folder is the test's: " + UserDefaults::directory());
+      const std::string made = UserDefaults::create("com.example.child")->filePath();
+      checks.check(made == folder + "/com.example.child.json", "a new store is in the test's folder: " + made);
+      const std::string standard = UserDefaults::standard()->filePath();
+      checks.check(standard.starts_with(folder + "/"), "the shared store is in the test's folder: " + standard);
+      ::_exit(checks.status());
+    }
+    failed += testing::waitForChild(child, std::chrono::seconds(3)) == 0 ? 0 : 1;
+  }
+  stop = true;
+  asking.join();
+  EXPECT_EQ(failed, 0) << "of " << kChildren << " children";
+}
+
 // ---- Operation queues ----------------------------------------------------
 
 class Work : public Operation {

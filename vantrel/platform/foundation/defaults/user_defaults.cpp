@@ -383,11 +383,9 @@ void dropProcessPart(std::atomic<Part*>& current) {
   }
 }
 
-// The folder tests chose and the shared store, per process: a forked child
-// goes on with its parent's.
+// The shared store, per process: a forked child goes on with its parent's.
 struct SharedPart : ProcessPart {
   using ProcessPart::ProcessPart;
-  std::optional<std::string> directoryOverride;
   std::shared_ptr<UserDefaults> standard;
 };
 
@@ -395,12 +393,34 @@ SharedPart& shared() {
   // Used by exit-time code; never destroyed.
   static std::atomic<SharedPart*> current{new SharedPart(forkGeneration())};
   return processPart(
-      current, [](SharedPart&) {},
-      [](SharedPart& parents, SharedPart& own) {
-        own.directoryOverride = parents.directoryOverride;
-        own.standard = parents.standard;
-      },
-      [](SharedPart&) {});  // the usual folder, and a shared store made anew
+      current, [](SharedPart&) {}, [](SharedPart& parents, SharedPart& own) { own.standard = parents.standard; },
+      [](SharedPart&) {});  // a shared store made anew
+}
+
+// The folder tests chose (nullopt: the usual one), read without a lock: a
+// forked child goes on with its parent's, whatever a thread of the parent
+// was doing at the fork (a child that lost it would read and write the
+// user's own files instead, and no write would fail). Each choice is made
+// whole before it is published and never destroyed (a reader may still be
+// copying an older one); each points to the one before, so all stay
+// reachable.
+struct DirectoryChoice {
+  std::optional<std::string> path;
+  const DirectoryChoice* previous = nullptr;
+};
+
+constinit std::atomic<const DirectoryChoice*> gDirectoryChoice{nullptr};
+
+std::optional<std::string> chosenDirectory() {
+  const DirectoryChoice* choice = gDirectoryChoice.load(std::memory_order_acquire);
+  return choice ? choice->path : std::nullopt;
+}
+
+void chooseDirectory(std::optional<std::string> path) {
+  auto* choice = new DirectoryChoice{std::move(path), gDirectoryChoice.load(std::memory_order_relaxed)};
+  while (!gDirectoryChoice.compare_exchange_weak(choice->previous, choice, std::memory_order_acq_rel,
+                                                 std::memory_order_relaxed)) {
+  }
 }
 
 // A change made in memory, numbered in the order the process made it.
@@ -695,11 +715,7 @@ UserDefaults::Part& UserDefaults::part() const {
 }
 
 std::string UserDefaults::directory() {
-  {
-    SharedPart& state = shared();
-    std::lock_guard lock(state.mutex);
-    if (state.directoryOverride) return *state.directoryOverride;
-  }
+  if (auto chosen = chosenDirectory()) return std::move(*chosen);
   return standardFolderPath(StandardFolder::preferences) + "/vantrel";
 }
 
@@ -709,7 +725,7 @@ void UserDefaults::setDirectoryForTesting(std::optional<std::string> directory) 
   std::shared_ptr<UserDefaults> dropped;  // destroyed (and written) outside the lock
   SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
-  state.directoryOverride = std::move(directory);
+  chooseDirectory(std::move(directory));
   dropped = std::move(state.standard);
 }
 
@@ -1078,12 +1094,7 @@ bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time
 
 // ---- Test scope -----------------------------------------------------------
 
-ScopedUserDefaultsDirectory::ScopedUserDefaultsDirectory(std::string directory) {
-  {
-    SharedPart& state = shared();
-    std::lock_guard lock(state.mutex);
-    previous_ = state.directoryOverride;
-  }
+ScopedUserDefaultsDirectory::ScopedUserDefaultsDirectory(std::string directory) : previous_(chosenDirectory()) {
   UserDefaults::setDirectoryForTesting(std::move(directory));
 }
 

@@ -62,7 +62,9 @@
 // usual. The child keeps the values it had at the fork (the file's, when a
 // thread of the parent was changing them at that moment) until it next
 // reads the file (`synchronize`, or a write of its own); from then on it
-// sees the file and its own changes, as any other process does.
+// sees the file and its own changes, as any other process does. Its new
+// stores are made in the folder in force in the parent at the fork (the
+// one `setDirectoryForTesting` chose included).
 // Thread-safe.
 #pragma once
 
