@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "vantrel/core/deadline.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/own_key_grabs.h"
@@ -159,7 +160,7 @@ KeyGrabProbe probeKeyGrab(std::int64_t keyCode, std::uint32_t carbonModifiers, c
   // Its turn among this process's probes of the combination counts
   // within the same limit.
   static NoDestructor<desktop_internal::ServerCalls> calls;
-  const auto deadline = std::chrono::steady_clock::now() + desktop_internal::kServerAnswerLimit;
+  const auto deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
   return calls
       ->ask([evdev = *evdev, carbonModifiers, displayName, deadline] {
               return probeOnThisThread(evdev, carbonModifiers, displayName, deadline);
