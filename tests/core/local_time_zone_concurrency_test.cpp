@@ -1,18 +1,22 @@
 // Local dates while another thread changes the environment: TZ is read
 // only when the zone is looked at (at most once a second), so a thread
 // adding variables with setenv does not bring down a thread that dates
-// (a logger), no more than with the C library's localtime_r. And zones
-// replaced while threads date.
+// (a logger), no more than with the C library's localtime_r. Zones
+// replaced while threads date. And dates made while another thread looks at
+// the zone: they take the zone that look finds, never the one it replaces.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "vantrel/core/deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,146 @@ TEST(LocalTimeZoneConcurrency, DatesStayWholeWhileZonesAreReplaced) {
   if (savedTz) ::setenv("TZ", savedTz->c_str(), 1); else ::unsetenv("TZ");
   core_internal::lookAtLocalZoneNow();
   fs::remove_all(folder);
+}
+
+// TZ for a test, looked at when the test sets it and when it ends.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* tz) {
+    if (const char* saved = std::getenv("TZ")) saved_ = saved;
+    set(tz);
+    core_internal::lookAtLocalZoneNow();
+  }
+  ~ZoneForTest() {
+    core_internal::setLocalZoneLookHook(nullptr);
+    if (saved_) ::setenv("TZ", saved_->c_str(), 1); else ::unsetenv("TZ");
+    core_internal::lookAtLocalZoneNow();
+  }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+  // Changes TZ without a look: dates follow at the next one.
+  static void set(const char* tz) { ::setenv("TZ", tz, 1); }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+constexpr int kOldOffset = 3600;
+constexpr int kNewOffset = 9 * 3600;
+
+int localOffsetNow() { return dateFields(system_clock::now(), TimeZoneChoice::local).utcOffsetSeconds; }
+
+// What the held look below shares with the dating threads.
+struct HeldLook {
+  static constexpr int kDaters = 3;
+  std::atomic<bool> looking{false};
+  std::atomic<int> dated{0};
+  std::atomic<bool> gaveUp{false};
+};
+HeldLook* gHeld = nullptr;
+
+// In the look: lets the daters go, and holds the look until each of them has
+// either dated (taking the old zone) or waits for this look.
+void holdLook() {
+  HeldLook& held = *gHeld;
+  held.looking.store(true);
+  const auto deadline = deadlineAfter(std::chrono::seconds(20));
+  while (held.dated.load() + core_internal::threadsAwaitingLocalZoneLook() < HeldLook::kDaters) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      held.gaveUp.store(true);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+// Threads that date while another thread's look is held (begun by a date
+// once the look is due, or by an explicit look) get the zone that look
+// found, however long it takes.
+TEST(LocalTimeZoneConcurrency, DatesMadeDuringALookTakeTheZoneItFinds) {
+  enum class Start { dateOnceDue, explicitLook };
+  for (const Start start : {Start::dateOnceDue, Start::explicitLook}) {
+    SCOPED_TRACE(start == Start::dateOnceDue ? "a date once the look is due" : "an explicit look");
+    const ZoneForTest zone("OLD-1");
+    ASSERT_EQ(localOffsetNow(), kOldOffset);
+    HeldLook held;
+    gHeld = &held;
+    core_internal::setLocalZoneLookHook(holdLook);
+    ZoneForTest::set("NEW-9");
+    std::atomic<int> offsets[HeldLook::kDaters] = {};
+    std::vector<std::thread> daters;
+    for (int i = 0; i < HeldLook::kDaters; ++i) {
+      daters.emplace_back([&, i] {
+        while (!held.looking.load()) std::this_thread::yield();
+        offsets[i].store(localOffsetNow());
+        held.dated.fetch_add(1);
+      });
+    }
+    int looker = 0;
+    if (start == Start::dateOnceDue) {
+      core_internal::makeLocalZoneLookDue();
+      looker = localOffsetNow();
+    } else {
+      core_internal::lookAtLocalZoneNow();
+      looker = localOffsetNow();
+    }
+    for (auto& dater : daters) dater.join();
+    core_internal::setLocalZoneLookHook(nullptr);
+    EXPECT_FALSE(held.gaveUp.load());
+    EXPECT_EQ(looker, kNewOffset);
+    for (int i = 0; i < HeldLook::kDaters; ++i) EXPECT_EQ(offsets[i].load(), kNewOffset) << "thread " << i;
+    gHeld = nullptr;
+  }
+}
+
+// The review's case without a held look: after each change, several threads
+// date together right when the look is due. None takes the old zone, in
+// whichever order the threads reach the look, and none goes back to the old
+// zone after any thread's date showed the new one.
+TEST(LocalTimeZoneConcurrency, ThreadsDatingAtADueLookAllFollowTheChange) {
+  constexpr int kThreads = 4;
+  constexpr int kChanges = 100;
+  constexpr int kDatesEach = 3;
+  const ZoneForTest zone("OLD-1");
+  int oldShown = 0;
+  int backToOld = 0;
+  for (int change = 0; change < kChanges; ++change) {
+    const bool toNew = change % 2 == 0;
+    const int before = toNew ? kOldOffset : kNewOffset;
+    const int after = toNew ? kNewOffset : kOldOffset;
+    ASSERT_EQ(localOffsetNow(), before);
+    ZoneForTest::set(toNew ? "NEW-9" : "OLD-1");
+    core_internal::makeLocalZoneLookDue();
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::atomic<bool> afterShown{false};
+    std::atomic<int> oldHere{0};
+    std::atomic<int> backHere{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&] {
+        ready.fetch_add(1);
+        while (!go.load()) std::this_thread::yield();
+        for (int d = 0; d < kDatesEach; ++d) {
+          const bool shownBefore = afterShown.load();
+          const int offset = localOffsetNow();
+          if (offset == after) {
+            afterShown.store(true);
+          } else {
+            oldHere.fetch_add(1);
+            if (shownBefore) backHere.fetch_add(1);
+          }
+        }
+      });
+    }
+    while (ready.load() < kThreads) std::this_thread::yield();
+    go.store(true);
+    for (auto& thread : threads) thread.join();
+    oldShown += oldHere.load();
+    backToOld += backHere.load();
+  }
+  EXPECT_EQ(oldShown, 0) << "dates in the zone before the change, of " << kChanges * kThreads * kDatesEach;
+  EXPECT_EQ(backToOld, 0) << "dates in the old zone after one showed the new";
 }
 
 }  // namespace

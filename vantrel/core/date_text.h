@@ -23,8 +23,15 @@
 // date and then at most once a second, at a local date; a change of any of
 // them (setenv("TZ"), a desktop's date settings replacing /etc/localtime)
 // is followed within about a second, by all local dates of the process at
-// once. Between two looks the environment is not read, so a thread that
-// calls setenv meanwhile does not race the dates.
+// once: a local date asked for on any thread while the zone is looked at
+// waits for that look (microseconds; at most a second, after which it
+// takes the zone in force), so no date begun after the look has seen the
+// change carries the old zone, and once one date has shown the new zone no
+// date begun after it shows the old one. TZ and TZDIR are read only at a
+// look, not at every date: a thread that calls setenv while other threads
+// date is no more exposed than with the C library's localtime_r (which
+// reads TZ at every call), yet not safe either: a look can read the
+// environment while setenv changes it.
 #pragma once
 
 #include <chrono>

@@ -477,12 +477,22 @@ constinit std::atomic<int> gCurrent{-1};
 // The one thread that looks at TZ and the file, by process: a child forked
 // while its parent's thread looked takes over.
 constinit std::atomic<pid_t> gLooker{0};
-// When TZ and the zone file are next looked at (coarse monotonic clock).
+// When TZ and the zone file are next looked at (coarse monotonic clock); 0
+// while a look is in progress, so that every date made meanwhile waits for
+// its zone rather than take the one it may replace.
 constinit std::atomic<std::int64_t> gNextLook{0};
 constexpr std::int64_t kLookInterval = 1'000'000'000;
+// How long a date waits for another thread's look (which takes micro-
+// seconds) before it takes the zone in force; the first zone is always
+// waited for.
+constexpr std::int64_t kLookWaitBound = 1'000'000'000;
 // The order in which slots were last made current, for reuse; the looker's.
 constinit std::uint64_t gSlotUse[kSlots] = {};
 constinit std::uint64_t gUses = 0;
+// For tests: called in each look before its zone is made current, and the
+// number of threads waiting for another thread's look.
+constinit std::atomic<void (*)()> gLookHook{nullptr};
+constinit std::atomic<int> gAwaitingLook{0};
 
 std::int64_t coarseNow() {
   timespec now{};
@@ -503,15 +513,17 @@ void makeCurrent(int slot) {
   gCurrent.store(slot, std::memory_order_seq_cst);
 }
 
-// Looks at TZ and the zone file, and makes their zone current; the looker's.
-void look() {
-  gNextLook.store(coarseNow() + kLookInterval, std::memory_order_relaxed);
-  const ZoneSource source = currentSource();
+// Makes the zone of `source` current; false when every slot is read right
+// now and it could not be.
+bool makeSourceCurrent(const ZoneSource& source) {
   const int current = gCurrent.load(std::memory_order_seq_cst);
-  if (current >= 0 && gSlots[current].zone.load(std::memory_order_acquire)->source == source) return;
+  if (current >= 0 && gSlots[current].zone.load(std::memory_order_acquire)->source == source) return true;
   for (int i = 0; i < kSlots; ++i) {
     const Zone* zone = gSlots[i].zone.load(std::memory_order_acquire);
-    if (zone != nullptr && zone->source == source) return makeCurrent(i);
+    if (zone != nullptr && zone->source == source) {
+      makeCurrent(i);
+      return true;
+    }
   }
   Zone* made = makeZone(source);
   // An empty slot, else the one made current longest ago that no thread reads.
@@ -525,40 +537,80 @@ void look() {
     if (chosen < 0 || gSlotUse[i] < gSlotUse[chosen]) chosen = i;
   }
   if (chosen < 0) {
-    // Every slot is read right now: look again at the next date.
     delete made;
-    gNextLook.store(0, std::memory_order_relaxed);
-    return;
+    return false;
   }
   const Zone* old = gSlots[chosen].zone.exchange(made, std::memory_order_seq_cst);
   makeCurrent(chosen);
   delete old;
+  return true;
 }
 
-void lookNowIfDue(bool force) {
-  if (!force && coarseNow() < gNextLook.load(std::memory_order_relaxed) &&
-      gCurrent.load(std::memory_order_relaxed) >= 0) {
+// Looks at TZ and the zone file, and makes their zone current; the looker's,
+// who lets go of the look after it.
+void lookAndLetGo() {
+  // From here until the zone looked at is current, every date waits for it.
+  gNextLook.store(0, std::memory_order_seq_cst);
+  const ZoneSource source = currentSource();
+  if (auto* hook = gLookHook.load(std::memory_order_acquire)) hook();
+  // When every slot is read right now, the next date looks again.
+  if (makeSourceCurrent(source)) gNextLook.store(coarseNow() + kLookInterval, std::memory_order_seq_cst);
+  gLooker.store(0, std::memory_order_release);
+}
+
+bool lookDue() {
+  return coarseNow() >= gNextLook.load(std::memory_order_seq_cst) || gCurrent.load(std::memory_order_seq_cst) < 0;
+}
+
+// Backs off while another thread looks: yields first, then sleeps a little
+// longer each time, up to a millisecond.
+void pause(int round) {
+  if (round < 16) {
+    std::this_thread::yield();
     return;
   }
-  if (!becomeLooker()) return;
-  look();
-  gLooker.store(0, std::memory_order_release);
+  const timespec nap{0, std::min<long>(1'000'000, 20'000L << std::min(round - 16, 6))};
+  ::nanosleep(&nap, nullptr);
+}
+
+// Looks when a look is due, or waits for the one another thread has begun:
+// a date made while the zone is looked at takes the zone that look finds.
+// The wait is bounded (see kLookWaitBound), and a child forked while its
+// parent's thread looked takes the look over at once.
+void lookNowIfDue() {
+  if (!lookDue()) return;
+  const std::int64_t giveUp = coarseNow() + kLookWaitBound;
+  bool counted = false;
+  for (int round = 0;; ++round) {
+    if (becomeLooker()) {
+      // Another thread's look may have ended just before.
+      if (lookDue()) {
+        lookAndLetGo();
+      } else {
+        gLooker.store(0, std::memory_order_release);
+      }
+      break;
+    }
+    if (!lookDue()) break;
+    if (coarseNow() >= giveUp && gCurrent.load(std::memory_order_seq_cst) >= 0) break;
+    if (!counted) {
+      gAwaitingLook.fetch_add(1, std::memory_order_relaxed);
+      counted = true;
+    }
+    pause(round);
+  }
+  if (counted) gAwaitingLook.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // The current zone, held until destroyed.
 class ZoneUse {
  public:
   ZoneUse() {
-    lookNowIfDue(false);
     const int stripe = threadStripe();
     for (;;) {
+      lookNowIfDue();
       const int slot = gCurrent.load(std::memory_order_seq_cst);
-      if (slot < 0) {
-        // The first zone is being read by another thread.
-        lookNowIfDue(true);
-        std::this_thread::yield();
-        continue;
-      }
+      if (slot < 0) continue;  // the first zone: looked at again
       std::atomic<long>& readers = gSlots[slot].stripes[stripe].readers;
       readers.fetch_add(1, std::memory_order_seq_cst);
       if (gCurrent.load(std::memory_order_seq_cst) == slot) {
@@ -609,10 +661,17 @@ int keptLocalZoneCount() {
 }
 
 void lookAtLocalZoneNow() {
-  while (!becomeLooker()) std::this_thread::yield();
-  look();
-  gLooker.store(0, std::memory_order_release);
+  // Dates made from here on wait for this look, not only for one in progress.
+  gNextLook.store(0, std::memory_order_seq_cst);
+  for (int round = 0; !becomeLooker(); ++round) pause(round);
+  lookAndLetGo();
 }
+
+void makeLocalZoneLookDue() { gNextLook.store(0, std::memory_order_seq_cst); }
+
+void setLocalZoneLookHook(void (*hook)()) { gLookHook.store(hook, std::memory_order_release); }
+
+int threadsAwaitingLocalZoneLook() { return gAwaitingLook.load(std::memory_order_relaxed); }
 
 std::optional<int> zoneFileUtcOffsetSeconds(std::string_view bytes, std::int64_t utcSeconds) {
   Zone zone;

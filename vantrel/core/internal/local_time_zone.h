@@ -18,9 +18,19 @@
 // a second, by one thread at a time, at a date made a second or more after
 // the last look. So a change of TZ, or of /etc/localtime (a desktop's date
 // settings), is followed within about a second, and every local date of the
-// process, whichever call makes it, follows it at the same moment. Between
-// two looks TZ is not read: a thread that calls setenv meanwhile is no
-// more exposed than with the C library's localtime_r.
+// process, whichever call makes it, follows it at the same moment: a date
+// asked for on any thread while a look is in progress waits for that look
+// (it takes microseconds) and takes the zone it finds, so no date begun
+// after a look has seen a change carries the old zone, and once a date has
+// shown the new zone no date begun after it shows the old one. The wait is
+// bounded: past a second (a zone file on a stalled file system) a date
+// takes the zone in force; only the very first zone is waited for until it
+// is read. A child forked while its parent's thread looked looks itself.
+// TZ and TZDIR are read only at a look, at most once a second, not at
+// every date: a thread that calls setenv while other threads date is no
+// more exposed than with the C library's localtime_r, which reads TZ at
+// every call, yet not safe either: a look can read the environment while
+// setenv changes it.
 //
 // What is kept: the tables of at most 8 zones (the current one and those
 // used before it). A slot is reused for a new zone, the one used longest
@@ -67,6 +77,19 @@ namespace core_internal {
 // Looks at TZ, TZDIR and the zone file at once, rather than within the
 // second: for tests that change TZ and date at once.
 [[gnu::visibility("hidden")]] void lookAtLocalZoneNow();
+
+// Makes the next local date look at TZ, TZDIR and the zone file, as if a
+// second had passed since the last look: for tests of dates made at a look.
+[[gnu::visibility("hidden")]] void makeLocalZoneLookDue();
+
+// `hook` (nullptr: none) is called in every look on the looking thread,
+// after TZ and the zone file were looked at and before their zone is made
+// current: for tests that hold a look while other threads date. The hook
+// must not make a local date itself.
+[[gnu::visibility("hidden")]] void setLocalZoneLookHook(void (*hook)());
+
+// How many threads wait now for another thread's look, for tests.
+[[gnu::visibility("hidden")]] [[nodiscard]] int threadsAwaitingLocalZoneLook();
 
 // How many zones' tables are kept now (at most 8), for tests.
 [[gnu::visibility("hidden")]] [[nodiscard]] int keptLocalZoneCount();
