@@ -10,8 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/foundation/date_test_support.h"
 #include "tests/foundation/files_test_support.h"
 #include "tests/support/fixtures.h"
+#include "vantrel/core/date_text.h"
+#include "vantrel/core/deadline.h"
+#include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/foundation/logs/csv_logger.h"
 #include "vantrel/platform/posix/unique_fd.h"
 
@@ -175,6 +179,63 @@ TEST(CsvLoggerConcurrency, LinesKeepTheirOrderWhileAnotherTakesTheLockNowAndThen
     ASSERT_LT(t, kWriters);
     ASSERT_EQ(std::stoi(rest.substr(comma + 1)), next[static_cast<std::size_t>(t)]++) << line;
   }
+}
+
+// What the held look below shares with the test.
+struct LookHeldForALine {
+  CsvLogger* logger = nullptr;
+  std::filesystem::path file;
+  std::chrono::system_clock::time_point logged;
+  bool gaveUp = false;
+};
+LookHeldForALine* gHeldForALine = nullptr;
+
+// In the look: logs a line, and holds the look until the logger's thread
+// has either written it or waits for this look to date it.
+void logDuringTheLook() {
+  LookHeldForALine& held = *gHeldForALine;
+  held.logged = std::chrono::system_clock::now();
+  held.logger->logLine("during");
+  const auto deadline = deadlineAfter(std::chrono::seconds(20));
+  while (core_internal::threadsAwaitingLocalZoneLook() == 0 && readLines(held.file).size() < 2) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      held.gaveUp = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A one-thread program changes TZ; its next local date looks at the zone,
+// and a line it logs meanwhile is dated on the logger's own thread: in the
+// zone that look finds, not the one before.
+TEST(CsvLoggerConcurrency, ALineDatedWhileTheZoneIsLookedAtTakesTheZoneFound) {
+  TemporaryDirectory tmp;
+  const testing::ScopedZone zone("OLD-1");
+  auto logger = CsvLogger::create("zones", URL::fileURLWithPath(tmp.path().string(), true));
+  logger->logLine("before");
+  ASSERT_TRUE(logger->flush());
+  LookHeldForALine held;
+  held.logger = logger.get();
+  held.file = tmp.path() / "zones.log";
+  gHeldForALine = &held;
+  ::setenv("TZ", "NEW-9", 1);
+  core_internal::setLocalZoneLookHook(logDuringTheLook);
+  core_internal::makeLocalZoneLookDue();
+  const auto looked = std::chrono::system_clock::now();
+  EXPECT_EQ(dateFields(looked, TimeZoneChoice::local).utcOffsetSeconds, 9 * 3600);
+  core_internal::setLocalZoneLookHook(nullptr);
+  gHeldForALine = nullptr;
+  ASSERT_TRUE(logger->flush());
+  const auto after = std::chrono::system_clock::now();
+  EXPECT_FALSE(held.gaveUp);
+  const auto lines = readLines(held.file);
+  ASSERT_EQ(lines.size(), 2u);
+  // The same instant in the old zone is eight hours earlier.
+  const std::string date = lines[1].substr(0, 23);
+  EXPECT_GE(date, dateTimeText(held.logged, TimeZoneChoice::local)) << lines[1];
+  EXPECT_LE(date, dateTimeText(after, TimeZoneChoice::local)) << lines[1];
+  EXPECT_EQ(lines[1].substr(23), "during");
 }
 
 }  // namespace
