@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -147,6 +150,77 @@ TEST(UserDefaultsConcurrencyTest, EveryCallOnABusyDomainEndsWithinItsBound) {
   for (std::size_t t = 0; t < kThreads; ++t) {
     EXPECT_EQ(reread->object("thread" + std::to_string(t)), DefaultsValue(static_cast<int>(t))) << "thread " << t;
   }
+}
+
+// Another holder of the domain's lock file past the bound, three stores of
+// the domain with changes pending, and a `synchronize()` of a fourth on
+// another thread, which goes through every store of the process: let go of
+// everywhere else meanwhile, the three stores cost that call nothing (each
+// one's last write would wait for the lock file too), and their changes are
+// not lost: once the lock is let go of, they reach the file.
+TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothingToItsBound) {
+  using Clock = std::chrono::steady_clock;
+  testing::TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  ConsoleCapture capture;  // the failed writes' reports
+  std::vector<std::shared_ptr<UserDefaults>> dropped = {
+      UserDefaults::create("dropped"), UserDefaults::create("dropped"), UserDefaults::create("dropped")};
+  const auto synchronizing = UserDefaults::create("dropped");
+  const std::string path = synchronizing->filePath();
+  // The lock file a folder: the changes' queued writes fail at once, and
+  // leave them pending.
+  ASSERT_TRUE(std::filesystem::create_directory(path + ".lock"));
+  for (std::size_t i = 0; i < dropped.size(); ++i) EXPECT_TRUE(dropped[i]->set("store" + std::to_string(i), 1));
+  const auto heldElsewhere = [&](bool held) {
+    for (const auto& store : dropped) {
+      if ((store.use_count() > 1) != held) return false;
+    }
+    return true;
+  };
+  const auto waitUntil = [](Clock::time_point deadline, const std::function<bool()>& done) {
+    while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+  };
+  // The queued writes have let go of their stores.
+  ASSERT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(20), [&] { return heldElsewhere(false); }));
+  std::filesystem::remove(path + ".lock");
+  // Its own open file description: an flock of the stores' descriptors
+  // waits for it as it would for another process's.
+  const posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+
+  std::atomic<bool> ended{false};
+  bool synchronized = true;
+  const auto start = Clock::now();
+  std::thread caller([&] {
+    synchronized = synchronizing->synchronize();
+    ended = true;
+  });
+  // The call holds the three stores (it waits for the lock file until its
+  // deadline): this thread lets go of them.
+  const bool held = waitUntil(start + UserDefaults::kFileLockWaitBound, [&] { return heldElsewhere(true) || ended; });
+  EXPECT_TRUE(held && !ended) << "the call ended before it held the stores";
+  dropped.clear();
+  // Waited for with a limit of its own, so that a call that overstays does
+  // not hold the test up any longer.
+  const auto limit = start + UserDefaults::kFileLockWaitBound + std::chrono::seconds(3);
+  EXPECT_TRUE(waitUntil(limit, [&] { return ended.load(); }))
+      << "synchronize() still waited after " << std::chrono::duration<double>(Clock::now() - start).count() << " s";
+  ::flock(holder.get(), LOCK_UN);
+  caller.join();
+  EXPECT_FALSE(synchronized);
+
+  // The stores' last writes reach the file once the lock is free.
+  const auto allWritten = [&] {
+    EXPECT_TRUE(synchronizing->synchronize());
+    for (int i = 0; i < 3; ++i) {
+      if (synchronizing->integerForKey("store" + std::to_string(i)) != 1) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(30), allWritten))
+      << synchronizing->dictionaryRepresentation().size() << " of 3 changes written";
 }
 
 // Runs only inside the child processes of the next test: sets its keys from

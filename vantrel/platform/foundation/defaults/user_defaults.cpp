@@ -542,21 +542,66 @@ std::shared_ptr<DomainWrites> domainWrites(const std::string& path) {
   return writes;
 }
 
-std::vector<std::shared_ptr<UserDefaults>> liveStores() {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  std::vector<std::shared_ptr<UserDefaults>> live;
-  for (const auto& weak : r.stores) {
-    if (auto store = weak.lock()) live.push_back(std::move(store));
-  }
-  return live;
-}
-
 // The one queue on which every store's changes are written.
 const std::shared_ptr<DispatchQueue>& writeQueue() {
   static const NoDestructor<std::shared_ptr<DispatchQueue>> queue(DispatchQueue::create("VantrelUserDefaults"));
   return *queue;
 }
+
+// Set while a call lets go of the stores it went through: the deadline of
+// that call, which a store destroyed meanwhile on this thread keeps to for
+// its last write.
+constinit thread_local const std::chrono::steady_clock::time_point* tReleaseDeadline = nullptr;
+
+// The stores a call goes through (every store with a part in this
+// process), held while the call runs. Another thread may let go of one of
+// them meanwhile, leaving this list its last holder: its destructor's last
+// write would then run in this call with a bound of its own, added to the
+// call's. So a store held by this list alone is let go of on the write
+// queue, where its last write runs with its own bound as a queued write's
+// does (it stays a live store until then: a new store of its domain, or
+// the exit hook, still writes its pending changes). A store whose other
+// holder lets go of it only as this list does is destroyed here, its last
+// write within the call's deadline (a deadline already past still takes a
+// free lock, and a write that fails is reported as any other). At exit
+// nothing is left to a queue: every store is let go of here, within the
+// exit bound.
+class LiveStores {
+ public:
+  enum class Release { onWriteQueue, here };
+
+  LiveStores(std::chrono::steady_clock::time_point deadline, Release release)
+      : deadline_(deadline), release_(release) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& weak : r.stores) {
+      if (auto store = weak.lock()) stores_.push_back(std::move(store));
+    }
+  }
+  ~LiveStores() {
+    if (release_ == Release::onWriteQueue) {
+      std::vector<std::shared_ptr<UserDefaults>> last;
+      for (auto& store : stores_) {
+        if (store.use_count() == 1) last.push_back(std::move(store));
+      }
+      if (!last.empty()) writeQueue()->async([last = std::move(last)] {});
+    }
+    const std::chrono::steady_clock::time_point* const outer = tReleaseDeadline;
+    tReleaseDeadline = &deadline_;
+    stores_.clear();
+    tReleaseDeadline = outer;
+  }
+  LiveStores(const LiveStores&) = delete;
+  LiveStores& operator=(const LiveStores&) = delete;
+
+  [[nodiscard]] auto begin() const { return stores_.cbegin(); }
+  [[nodiscard]] auto end() const { return stores_.cend(); }
+
+ private:
+  std::vector<std::shared_ptr<UserDefaults>> stores_;
+  const std::chrono::steady_clock::time_point deadline_;
+  const Release release_;
+};
 
 // Applies `changes`, except those older than a change of the same key
 // that this process has already written: the newer one stays.
@@ -603,7 +648,7 @@ struct UserDefaultsInternals {
     const std::string path = directory + "/" + domain + ".json";
     // Changes this process made through another store of the domain reach
     // the file first, so the new store reads them.
-    for (const auto& store : liveStores()) {
+    for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) {
       if (store->path_ == path) store->writePending(deadline);
     }
     auto made = std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory),
@@ -615,7 +660,7 @@ struct UserDefaultsInternals {
   // Whether every write succeeded.
   static bool writeOtherStores(const UserDefaults& self, std::chrono::steady_clock::time_point deadline) {
     bool written = true;
-    for (const auto& store : liveStores()) {
+    for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) {
       if (store.get() != &self && store->path_ == self.path_) written = store->writePending(deadline) && written;
     }
     return written;
@@ -623,7 +668,7 @@ struct UserDefaultsInternals {
 
   static void writeAll() {
     const auto deadline = writeDeadline();
-    for (const auto& store : liveStores()) store->writePending(deadline);
+    for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) store->writePending(deadline);
   }
 
   // At exit: every store's pending changes, within the bound in all. A store
@@ -633,7 +678,7 @@ struct UserDefaultsInternals {
   // forked child the parent's changes, and a write of the parent's in
   // progress, are the parent's.
   static void writeAllBounded(std::chrono::steady_clock::time_point deadline) {
-    for (const auto& store : liveStores()) {
+    for (const auto& store : LiveStores(deadline, LiveStores::Release::here)) {
       UserDefaults::Part& own = store->part();
       {
         std::lock_guard lock(own.mutex);
@@ -682,9 +727,10 @@ UserDefaults::~UserDefaults() {
   Part* own = part_.load(std::memory_order_acquire);
   if (own->generation == forkGeneration()) {
     // Only changes whose write failed can be left (a queued write holds the
-    // store): one last try, within a bound of its own, so dropping the
-    // store never drops them silently.
-    writePending(writeDeadline());
+    // store): one last try, so dropping the store never drops them
+    // silently; within a bound of its own, or within the deadline of the
+    // call that let go of it last (`LiveStores`).
+    writePending(tReleaseDeadline != nullptr ? *tReleaseDeadline : writeDeadline());
   }
   dropProcessPart(part_);
 }

@@ -37,7 +37,13 @@
 // longer, or another write of the domain in this process holds the write
 // lock that long (waiting for the lock file itself), the write is not
 // done, and it is reported like any failed write: the changes stay
-// pending for the next write.
+// pending for the next write. `create`, `standard()`, `synchronize()` and
+// the exit hook go through every store of the process; a store let go of
+// everywhere else meanwhile adds nothing to their bound: its last write
+// runs on the write queue within a bound of its own, as a queued write
+// does (within the call's deadline when its last other holder lets go of
+// it at the very moment the call does, and at exit within what is left of
+// `kExitWriteBound`; a last write that fails is reported like any other).
 // Files are read without regard to the process locale. A file that is not
 // a JSON object of entries is reported and, at the next write, kept as
 // "<domain>.json.corrupt" (or "<domain>.json.corrupt-2", ...: a kept file is never
