@@ -81,9 +81,8 @@ class FakeXServer {
     if (::mkdir("/tmp/.X11-unix", 01777) == 0) ::chmod("/tmp/.X11-unix", 01777);
     for (int number = 220; number < 300; ++number) {
       const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (::access(path.c_str(), F_OK) == 0 || ::access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) {
-        continue;
-      }
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      if (::access(path.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0) continue;
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
@@ -227,9 +226,13 @@ class FakeXServer {
   Answer defaultAnswer(const Request& request) const {
     switch (request.opcode) {
       case kInternAtom: {
-        const std::size_t length = request.bytes.size() >= 8 ? request.bytes[4] | (request.bytes[5] << 8) : 0;
-        const std::string name(request.bytes.begin() + 8,
-                               request.bytes.begin() + 8 + static_cast<std::ptrdiff_t>(std::min(length, request.bytes.size() - 8)));
+        // The name's length at 4, the name from 8.
+        std::string name;
+        if (request.bytes.size() >= 8) {
+          const std::size_t length =
+              std::min<std::size_t>(request.bytes[4] | (request.bytes[5] << 8), request.bytes.size() - 8);
+          name.assign(request.bytes.begin() + 8, request.bytes.begin() + 8 + static_cast<std::ptrdiff_t>(length));
+        }
         std::vector<std::uint8_t> reply = replyHead(request, 0, 0);
         put32(reply, 8, name == "_NET_ACTIVE_WINDOW" ? kActiveWindowAtom : name == "_NET_WM_PID" ? kPidAtom : 0);
         return {reply};

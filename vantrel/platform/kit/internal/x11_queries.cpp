@@ -167,24 +167,29 @@ std::string serverOf(const std::string& displayName) {
 std::optional<std::int64_t> activeWindowProcessIdentifier(const std::string& displayName) {
   const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
   return serverCalls()
-      .ask(serverOf(displayName), [displayName, deadline] { return askActiveWindowProcessIdentifier(displayName, deadline); },
-           desktop_internal::kServerAnswerLimit)
+      .ask(
+          serverOf(displayName),
+          [displayName, deadline] { return askActiveWindowProcessIdentifier(displayName, deadline); },
+          desktop_internal::kServerAnswerLimit)
       .value_or(std::nullopt);
 }
 
 std::optional<std::vector<X11Area>> x11MonitorAreas(const std::string& displayName) {
   const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
   return serverCalls()
-      .ask(serverOf(displayName), [displayName, deadline] { return askMonitorAreas(displayName, deadline); },
-           desktop_internal::kServerAnswerLimit)
+      .ask(
+          serverOf(displayName), [displayName, deadline] { return askMonitorAreas(displayName, deadline); },
+          desktop_internal::kServerAnswerLimit)
       .value_or(std::nullopt);
 }
 
 std::optional<DisplayImage> x11CaptureMonitor(const std::string& displayName, std::uint32_t index) {
   const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
   return serverCalls()
-      .ask(serverOf(displayName), [displayName, index, deadline] { return askCaptureMonitor(displayName, index, deadline); },
-           desktop_internal::kServerAnswerLimit)
+      .ask(
+          serverOf(displayName),
+          [displayName, index, deadline] { return askCaptureMonitor(displayName, index, deadline); },
+          desktop_internal::kServerAnswerLimit)
       .value_or(std::nullopt);
 }
 

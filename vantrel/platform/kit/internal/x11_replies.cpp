@@ -130,7 +130,8 @@ std::optional<X11Setup> setupFromReply(const std::uint8_t* setup, std::size_t si
       at += kDepthSize;
       if ((size - at) / kVisualSize < visuals) return std::nullopt;
       for (std::size_t v = 0; v < visuals; ++v, at += kVisualSize) {
-        result.visuals.push_back(X11Setup::Visual{readAt<std::uint32_t>(setup, at), readAt<std::uint32_t>(setup, at + 8),
+        result.visuals.push_back(X11Setup::Visual{readAt<std::uint32_t>(setup, at),
+                                                  readAt<std::uint32_t>(setup, at + 8),
                                                   readAt<std::uint32_t>(setup, at + 12),
                                                   readAt<std::uint32_t>(setup, at + 16)});
       }
