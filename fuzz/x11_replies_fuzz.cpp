@@ -1,7 +1,13 @@
 // Arbitrary bytes as the X server's replies the kit reads itself: RandR's
-// monitor list, or the data of a GetImage reply under a layout the first
-// bytes choose. No crash, no read outside the input; monitors have a width
-// and a height; an image has 4 opaque bytes a pixel.
+// monitor list, a window property's first item, the answer to the
+// connection set-up (and an image layout from it), or the data of a
+// GetImage reply under a layout the first bytes choose. No crash, no read
+// outside the input; monitors have a width and a height; a set-up's screen
+// has a size that fits 16 bits; an image has 4 opaque bytes a pixel.
+//
+// The first byte chooses: odd, an image; even, by its top two bits: 00
+// monitors, 01 a property (of type CARDINAL or WINDOW by its bit 2), 1x a
+// set-up (read for screen 0 or 1 by its bit 2).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +18,26 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantrel::kit_internal;
   if (size < 1) return 0;
-  if ((data[0] & 1) == 0) {
+  if ((data[0] & 1) == 0 && (data[0] & 0xc0) == 0) {
     if (const auto monitors = monitorsFromReply(data + 1, size - 1)) {
       for (const X11Area& area : *monitors) {
         if (area.width <= 0 || area.height <= 0) std::abort();
       }
+    }
+    return 0;
+  }
+  if ((data[0] & 1) == 0 && (data[0] & 0xc0) == 0x40) {
+    (void)firstPropertyItemFromReply(data + 1, size - 1, (data[0] & 4) != 0 ? 33 : 6);
+    return 0;
+  }
+  if ((data[0] & 1) == 0) {
+    if (const auto setup = setupFromReply(data + 1, size - 1, (data[0] >> 2) & 1)) {
+      if (setup->width < 0 || setup->width > 0xffff || setup->height < 0 || setup->height > 0xffff) std::abort();
+      // The layout of an image of the first visual it lists (none: 0), at
+      // the last byte's depth.
+      const std::uint32_t visual = setup->visuals.empty() ? 0 : setup->visuals.front().id;
+      const PixelLayout layout = pixelLayout(*setup, data[size - 1] % 33, visual, 16);
+      if (layout.bitsPerPixel < 0) std::abort();
     }
     return 0;
   }

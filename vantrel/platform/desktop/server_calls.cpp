@@ -2,6 +2,9 @@
 
 #include <condition_variable>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 #include <system_error>
 #include <thread>
 
@@ -42,7 +45,9 @@ struct ServerCalls::Call final : AnswerClock {
 struct ServerCalls::State {
   struct Waiting {
     std::mutex mutex;
-    std::shared_ptr<Call> unanswered;  // a call the caller stopped waiting for
+    // The calls the callers stopped waiting for that have not ended, one a
+    // server at most.
+    std::vector<std::pair<std::string, std::shared_ptr<Call>>> unanswered;
   };
   PerProcessPart<Waiting> waiting;
 };
@@ -51,12 +56,17 @@ ServerCalls::ServerCalls() : state_(std::make_unique<State>()) {}
 
 ServerCalls::~ServerCalls() = default;
 
-bool ServerCalls::run(std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit) {
+bool ServerCalls::run(const std::string& server, std::function<void(AnswerClock&)> work,
+                      std::chrono::milliseconds limit) {
   State::Waiting& waiting = state_->waiting.get();
   {
     std::lock_guard lock(waiting.mutex);
-    if (waiting.unanswered && !waiting.unanswered->isFinished()) return false;
-    waiting.unanswered.reset();  // ended since
+    // Those that ended since are let go of (a call holds no work of the
+    // caller's: the thread owns it).
+    std::erase_if(waiting.unanswered, [](const auto& entry) { return entry.second->isFinished(); });
+    bool held = false;
+    for (const auto& entry : waiting.unanswered) held = held || entry.first == server;
+    if (held) return false;
   }
   auto call = std::make_shared<Call>();
   try {
@@ -84,7 +94,15 @@ bool ServerCalls::run(std::function<void(AnswerClock&)> work, std::chrono::milli
   }
   lock.unlock();
   std::lock_guard guard(waiting.mutex);
-  waiting.unanswered = std::move(call);
+  for (auto& entry : waiting.unanswered) {
+    if (entry.first == server) {
+      // Another call for that server, started meanwhile, also waits: this
+      // one is the newer.
+      std::swap(entry.second, call);
+      return false;
+    }
+  }
+  waiting.unanswered.emplace_back(server, std::move(call));
   return false;
 }
 

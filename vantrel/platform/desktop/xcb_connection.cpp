@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 
 #include <xcb/xcb.h>
@@ -32,8 +33,12 @@ XcbConnection::XcbConnection(const std::string& displayName, std::chrono::steady
     connection = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screen);
   }
   // libxcb hands out a connection in error when it cannot connect: closed
-  // at once, as one that connected to a display without that screen.
+  // at once, as one that connected to a display without that screen, or
+  // whose answer to the set-up is shorter than its fixed part (the screen
+  // count is read from it; the kit reads the rest within the answer's
+  // length). Its size: 8 bytes, then its length in 4-byte words.
   if (xcb_connection_has_error(connection) != 0 || screen < 0 ||
+      8 + std::size_t{xcb_get_setup(connection)->length} * 4 < sizeof(xcb_setup_t) ||
       screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
     xcb_disconnect(connection);
     return;

@@ -21,7 +21,9 @@
 // Names and paths that are not UTF-8 are repaired (U+FFFD).
 // The frontmost application is the owner of the active window (the X11
 // root's "_NET_ACTIVE_WINDOW", that window's "_NET_WM_PID") when the display
-// opens, else none; there is no menu-bar owner (no global menu bar).
+// opens, else none (also for a property reply whose item count says more
+// than it holds); there is no menu-bar owner (no global menu bar). The X
+// server is waited for as `X11ScreenProvider` says (screen_provider.h).
 // Any thread; it keeps no state between calls.
 #pragma once
 

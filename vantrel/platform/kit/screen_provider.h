@@ -67,9 +67,13 @@ class ScopedScreenProvider {
 // is the monitor's index in RandR's list (0 for the root window). A capture
 // reads that area of the root window (GetImage). The display is opened
 // for each call: without one, or in a build without X11, there are no
-// screens and no images; a server that goes away under a call makes that
-// call answer the same (never ends the process), and one that stops
-// answering makes it answer so after 5 s. Thread-safe.
+// screens and no images; a server that goes away under a call, or whose
+// answers say more than they hold, makes that call answer the same (never
+// ends the process), and one that stops answering makes it answer so after
+// 5 s. One that stops half way through a reply makes every later call for
+// that server (whatever the screen) answer so at once, until it sends the
+// rest or goes away; calls for other servers answer as usual.
+// Thread-safe.
 class X11ScreenProvider : public ScreenProvider {
  public:
   // Empty `displayName`: $DISPLAY.

@@ -12,10 +12,11 @@
 // noted (`AnswerClock::answered`): then the caller goes on without it, and
 // the work ends on its own once the server answers, with what it owns (it
 // captures by value, and shares its results). Until it has ended, later
-// calls on the same `ServerCalls` answer at once, as unanswered, rather
-// than start one more thread that would wait the same way. A forked child
-// has none of the parent's threads, and none of its calls waits there.
-// Thread-safe.
+// calls on the same `ServerCalls` for the same server answer at once, as
+// unanswered, rather than start one more thread that would wait the same
+// way; calls for another server (the work names its server) run as usual,
+// each on a thread of its own. A forked child has none of the parent's
+// threads, and none of its calls waits there. Thread-safe.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -62,15 +64,29 @@ class ServerCalls {
   // an earlier call still waits for it, or when no thread could start.
   // Work that bounds each answer itself, and whose verdict should come
   // first, passes a `limit` a little longer than its own.
-  bool run(std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit);
+  bool run(std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit) {
+    return run(std::string(), std::move(work), limit);
+  }
+  // The same for work that asks the server `server` (any text that names
+  // it): a call left waiting holds back the later calls for that server
+  // only. The record of calls left waiting holds one a server at most, and
+  // none once it has ended.
+  bool run(const std::string& server, std::function<void(AnswerClock&)> work, std::chrono::milliseconds limit);
 
   // `work()`'s result, or nullopt when `run` would answer false. The limit
   // holds for the whole call.
   template <typename Work>
   auto ask(Work work, std::chrono::milliseconds limit) -> std::optional<std::invoke_result_t<Work&>> {
+    return ask(std::string(), std::move(work), limit);
+  }
+  template <typename Work>
+  auto ask(const std::string& server, Work work, std::chrono::milliseconds limit)
+      -> std::optional<std::invoke_result_t<Work&>> {
     using Result = std::invoke_result_t<Work&>;
     auto result = std::make_shared<std::optional<Result>>();
-    if (!run([result, work = std::move(work)](AnswerClock&) mutable { *result = work(); }, limit)) return std::nullopt;
+    if (!run(server, [result, work = std::move(work)](AnswerClock&) mutable { *result = work(); }, limit)) {
+      return std::nullopt;
+    }
     return std::move(*result);
   }
 
@@ -78,7 +94,7 @@ class ServerCalls {
   struct State;
 
  private:
-  // The call left waiting, this process's own: a forked child makes its
+  // The calls left waiting, this process's own: a forked child makes its
   // own (a parent thread may have held the lock at the fork).
   std::unique_ptr<State> state_;
 };

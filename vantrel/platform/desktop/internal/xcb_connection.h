@@ -20,10 +20,16 @@
 // Waits: each answer is waited for by polling the connection's descriptor,
 // never past the deadline given when it was opened; once it has passed (or
 // the server went away) the connection is not open, and every later wait
-// answers null at once. libxcb's set-up has no limit of its own: a server
-// that stops answering while the connection is set up holds the opening
-// thread until it answers or goes away; callers that must not wait for it
-// ask on a thread of their own (server_calls.h). An extension request needs
+// answers null at once. libxcb has two waits without a limit of its own:
+// its set-up, and the rest of a reply (or event) whose first 32 bytes have
+// come, which it reads inside `xcb_poll_for_reply`. A server that stops
+// answering while the connection is set up, or half way through a reply,
+// holds the thread until it sends the rest or goes away; callers that must
+// not wait for it ask on a thread of their own (server_calls.h), one a
+// server. The set-up answer (`get()`'s) is checked for its fixed part
+// only: whoever reads the rest reads it within its length (8 bytes and
+// its length in 4-byte words), as every reply within its own (32 bytes and
+// its length). An extension request needs
 // the extension's data first, which libxcb would wait for without a limit:
 // `extension` fetches it within the deadline.
 //

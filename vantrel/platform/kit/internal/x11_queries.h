@@ -3,15 +3,27 @@
 // errors of that connection (a window that went, an area outside the root)
 // and a server that goes away under any request, or while it is closed,
 // make the answer nullopt and never reach the process's Xlib users, nor
-// end the process. Each question is asked on a thread of its own, and
-// the caller waits at most 5 s: then the answer is nullopt, and the thread
-// lets its connection go as well, unless the server stopped answering while
-// the connection was being set up (libxcb has no limit there, and the
-// library's other opens wait for their turn meanwhile): until that server
-// answers or goes away, every answer of these questions (whatever the
-// display) is nullopt at once. Several threads may ask at once.
-// Without X11 in the build every answer is nullopt. libxcb's headers stay
-// in the .cpp file.
+// end the process; so does a reply, or the answer to the set-up, whose
+// counts say more than it holds (a property's items, the screens, formats,
+// depths and visuals, RandR's monitors, an image's rows): it is read only
+// within its length. Each question is asked on a thread of its own, and the
+// caller waits at most 5 s: then the answer is nullopt. What a server that
+// stops answering costs:
+// - stopped between replies: that call's 5 s; its thread lets the
+//   connection go then, and the next question asks afresh;
+// - stopped half way through a reply (its first 32 bytes came, the rest
+//   did not; libxcb waits for the rest without a limit): the thread stays
+//   with that connection until the server sends the rest or goes away, and
+//   meanwhile every question to that server (its host and display number,
+//   whatever the screen) answers nullopt at once; questions to other
+//   servers answer as usual;
+// - stopped while a connection to it was being set up (libxcb has no limit
+//   there either, and the library's other opens wait for their turn
+//   meanwhile): until that server answers or goes away, the questions to
+//   every display answer nullopt, after 5 s, and at once while the thread
+//   of an earlier question to that display still waits for its turn.
+// Several threads may ask at once. Without X11 in the build every answer
+// is nullopt. libxcb's headers stay in the .cpp file.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,26 @@ constexpr std::size_t kMonitorsReplyHeader = 32;
 constexpr std::size_t kMonitorCountAt = 12;
 constexpr std::size_t kMonitorInfoSize = 24;
 
+// A GetProperty reply: format at 1, type at 8, the item count at 16, the
+// items from 32.
+constexpr std::size_t kReplyHeader = 32;
+constexpr std::size_t kPropertyFormatAt = 1;
+constexpr std::size_t kPropertyTypeAt = 8;
+constexpr std::size_t kPropertyCountAt = 16;
+
+// The set-up answer: its fixed part of 40 bytes (the vendor's length at 24,
+// the screen and format counts at 28 and 29, the byte order, bit order,
+// scanline unit and pad at 30 to 33), the vendor padded to 4 bytes, the
+// formats of 8 bytes (depth, bits a pixel, pad), then the screens. A screen:
+// 40 bytes (root at 0, width and height at 20 and 22, the depth count at
+// 39), then its depths: 8 bytes (the visual count at 2), then its visuals
+// of 24 bytes (id at 0, the red, green and blue masks at 8, 12 and 16).
+constexpr std::size_t kSetupFixedSize = 40;
+constexpr std::size_t kFormatSize = 8;
+constexpr std::size_t kScreenSize = 40;
+constexpr std::size_t kDepthSize = 8;
+constexpr std::size_t kVisualSize = 24;
+
 // The pixel at `x` of a row, as XGetPixel reads it (32-bit pixels as they
 // are, others cut to the depth).
 std::uint64_t pixelAt(const PixelLayout& layout, const std::uint8_t* row, int x) {
@@ -67,6 +87,86 @@ std::uint8_t channel(std::uint64_t pixel, std::uint64_t mask) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> firstPropertyItemFromReply(const std::uint8_t* reply, std::size_t size,
+                                                       std::uint32_t type) {
+  if (size < kReplyHeader || reply[kPropertyFormatAt] != 32 || readAt<std::uint32_t>(reply, kPropertyTypeAt) != type) {
+    return std::nullopt;
+  }
+  const auto count = readAt<std::uint32_t>(reply, kPropertyCountAt);
+  // The items the count says must be in the data, the one read included.
+  if (count < 1 || (size - kReplyHeader) / 4 < count) return std::nullopt;
+  return readAt<std::uint32_t>(reply, kReplyHeader);
+}
+
+std::optional<X11Setup> setupFromReply(const std::uint8_t* setup, std::size_t size, int screen) {
+  if (size < kSetupFixedSize) return std::nullopt;
+  const std::size_t vendorLength = readAt<std::uint16_t>(setup, 24);
+  const std::size_t screens = setup[28];
+  const std::size_t formats = setup[29];
+  if (screen < 0 || static_cast<std::size_t>(screen) >= screens) return std::nullopt;
+  X11Setup result;
+  result.msbBytes = setup[30] != 0;
+  result.msbBits = setup[31] != 0;
+  result.bitmapUnit = setup[32];
+  result.scanlinePad = setup[33];
+  std::size_t at = kSetupFixedSize + (vendorLength + 3) / 4 * 4;
+  if (size < at || (size - at) / kFormatSize < formats) return std::nullopt;
+  for (std::size_t i = 0; i < formats; ++i, at += kFormatSize) {
+    result.formats.push_back(X11Setup::Format{setup[at], setup[at + 1], setup[at + 2]});
+  }
+  for (std::size_t s = 0; s < screens; ++s) {
+    if (size - at < kScreenSize) return std::nullopt;
+    if (s == static_cast<std::size_t>(screen)) {
+      result.root = readAt<std::uint32_t>(setup, at);
+      result.width = readAt<std::uint16_t>(setup, at + 20);
+      result.height = readAt<std::uint16_t>(setup, at + 22);
+    }
+    const std::size_t depths = setup[at + 39];
+    at += kScreenSize;
+    for (std::size_t d = 0; d < depths; ++d) {
+      if (size - at < kDepthSize) return std::nullopt;
+      const std::size_t visuals = readAt<std::uint16_t>(setup, at + 2);
+      at += kDepthSize;
+      if ((size - at) / kVisualSize < visuals) return std::nullopt;
+      for (std::size_t v = 0; v < visuals; ++v, at += kVisualSize) {
+        result.visuals.push_back(X11Setup::Visual{readAt<std::uint32_t>(setup, at),
+                                                  readAt<std::uint32_t>(setup, at + 8),
+                                                  readAt<std::uint32_t>(setup, at + 12),
+                                                  readAt<std::uint32_t>(setup, at + 16)});
+      }
+    }
+  }
+  return result;
+}
+
+PixelLayout pixelLayout(const X11Setup& setup, int depth, std::uint32_t visual, std::size_t width) {
+  PixelLayout layout;
+  layout.depth = depth;
+  layout.msbBytes = setup.msbBytes;
+  layout.msbBits = setup.msbBits;
+  layout.bitmapUnit = setup.bitmapUnit;
+  // A depth the server lists no format for: Xlib's guess.
+  layout.bitsPerPixel = depth <= 4 ? 4 : depth <= 8 ? 8 : depth <= 16 ? 16 : 32;
+  int pad = setup.scanlinePad;
+  for (const X11Setup::Format& format : setup.formats) {
+    if (format.depth == depth) {
+      layout.bitsPerPixel = format.bitsPerPixel;
+      pad = format.scanlinePad;
+      break;
+    }
+  }
+  layout.bytesPerLine = bytesPerLine(layout.bitsPerPixel, pad, width);
+  for (const X11Setup::Visual& v : setup.visuals) {
+    if (v.id == visual) {
+      layout.redMask = v.redMask;
+      layout.greenMask = v.greenMask;
+      layout.blueMask = v.blueMask;
+      break;
+    }
+  }
+  return layout;
+}
 
 std::optional<std::vector<X11Area>> monitorsFromReply(const std::uint8_t* reply, std::size_t size) {
   if (size < kMonitorsReplyHeader) return std::nullopt;
