@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <thread>
 
 #include <vantrel/platform/dispatch/dispatch_queue.h>
 #include <vantrel/platform/dispatch/dispatch_semaphore.h>
 #include <vantrel/platform/dispatch/run_loop.h>
+
+#include "vantrel/core/internal/kept_closure.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -76,3 +79,24 @@ PLUGIN_EXPORT void pluginSerialBlocksSignalTheirWaiter() {
   });
   done->wait();
 }
+
+// A block's closure made here and kept by the runtime as it keeps a queued
+// block, until `pluginLetGoOfTheKeptBlock`; answers whether its hold of
+// this plugin shares the plugin's count (else each block of it pays a
+// `dlopen` and a `dlclose`).
+namespace {
+vantrel::core_internal::KeptClosure<void()>* keptBlock = nullptr;
+}
+
+PLUGIN_EXPORT bool pluginKeepABlockSharingACount() {
+  if (keptBlock == nullptr) keptBlock = new vantrel::core_internal::KeptClosure<void()>([] {});
+  return keptBlock->code().sharesCount();
+}
+
+PLUGIN_EXPORT void pluginLetGoOfTheKeptBlock() {
+  delete keptBlock;
+  keptBlock = nullptr;
+}
+
+// The runtime's room for counts of plugins' holds.
+PLUGIN_EXPORT std::size_t pluginCountedHoldRecords() { return vantrel::core_internal::countedHoldRecords(); }
