@@ -271,4 +271,6 @@ std::size_t countedHoldRecords() noexcept {
   return gRecordBlocks.load(std::memory_order_relaxed) * kRecordsPerBlock;
 }
 
+bool holdOfCodeSharesCount(const void* address) noexcept { return ClosureCode::at(address).sharesCount(); }
+
 }  // namespace vantrel::core_internal

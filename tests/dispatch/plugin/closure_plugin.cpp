@@ -80,22 +80,27 @@ PLUGIN_EXPORT void pluginSerialBlocksSignalTheirWaiter() {
   done->wait();
 }
 
-// A block's closure made here and kept by the runtime as it keeps a queued
-// block, until `pluginLetGoOfTheKeptBlock`; answers whether its hold of
-// this plugin shares the plugin's count (else each block of it pays a
-// `dlopen` and a `dlclose`).
+// A block queued behind a shut gate, kept by the queue until
+// `pluginLetGoOfTheKeptBlock`; answers whether the holds of this plugin's
+// code share the plugin's count (else each block of it pays a `dlopen` and
+// a `dlclose`).
 namespace {
-vantrel::core_internal::KeptClosure<void()>* keptBlock = nullptr;
-}
+std::shared_ptr<vantrel::DispatchQueue> gate;
+std::shared_ptr<vantrel::DispatchSemaphore> gateOpens;
+}  // namespace
 
 PLUGIN_EXPORT bool pluginKeepABlockSharingACount() {
-  if (keptBlock == nullptr) keptBlock = new vantrel::core_internal::KeptClosure<void()>([] {});
-  return keptBlock->code().sharesCount();
+  gate = vantrel::DispatchQueue::create("gate");
+  gateOpens.reset(new vantrel::DispatchSemaphore(0));
+  gate->async([opens = gateOpens] { opens->wait(); });
+  return vantrel::core_internal::holdOfCodeSharesCount(reinterpret_cast<const void*>(&pluginKeepABlockSharingACount));
 }
 
 PLUGIN_EXPORT void pluginLetGoOfTheKeptBlock() {
-  delete keptBlock;
-  keptBlock = nullptr;
+  gateOpens->signal();
+  gate->sync([] {});  // the kept block has returned and is destroyed
+  gate.reset();
+  gateOpens.reset();
 }
 
 // The runtime's room for counts of plugins' holds.

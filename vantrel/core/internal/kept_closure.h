@@ -86,9 +86,12 @@ struct ProgramCodeRange {
 };
 extern ProgramCodeRange programCodeRange;
 
-// How many counts of a plugin's holds the process has room for, in use or
-// free (it grows only when all are in use at once): for tests.
+// For tests (plain functions, so that a test plugin instantiates none of
+// the inline code below): how many counts of plugins' holds the process has
+// room for, in use or free (it grows only when all are in use at once); and
+// whether a hold of the code at `address` shares its object's count.
 [[nodiscard]] std::size_t countedHoldRecords() noexcept;
+[[nodiscard]] bool holdOfCodeSharesCount(const void* address) noexcept;
 
 class ClosureCode {
  public:
