@@ -1,11 +1,14 @@
 #include "vantrel/core/internal/kept_closure.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -74,6 +77,62 @@ TEST(KeptClosureTest, HoldsOfOneObjectTakenCopiedAndLetGoOnManyThreadsAtOnce) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(heldEveryTime.load(), kThreads);
   EXPECT_TRUE(ClosureCode::at(address).holdsObject());  // the count starts again from zero
+}
+
+// An address in each loaded library that may be unloaded (not -z
+// nodelete): libstdc++, libm, libgcc_s and the like.
+std::vector<const void*> addressesInUnloadableLibraries() {
+  std::vector<std::string> names;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
+        }
+        return 0;
+      },
+      &names);
+  std::vector<const void*> addresses;
+  for (const auto& name : names) {
+    void* handle = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) continue;
+    link_map* map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr) {
+      bool nodelete = false;
+      for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_FLAGS_1) nodelete = (entry->d_un.d_val & DF_1_NODELETE) != 0;
+      }
+      if (!nodelete) addresses.push_back(map->l_ld);
+    }
+    ::dlclose(handle);
+  }
+  return addresses;
+}
+
+TEST(KeptClosureTest, CountsOfSeveralObjectsGoFreeAndAreClaimedAgainOnManyThreadsAtOnce) {
+  // Each thread takes and lets go holds of the objects in an order of its
+  // own, so that one object's count often drops to zero and its record is
+  // claimed again, by whichever object comes next, while other threads join
+  // and leave theirs.
+  const auto addresses = addressesInUnloadableLibraries();
+  if (addresses.size() < 2) GTEST_SKIP() << "fewer than two libraries here may be unloaded";
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 3000;
+  std::atomic<int> countedEveryTime{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      int counted = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        const void* address = addresses[(static_cast<std::size_t>(i) * (t + 1) + t) % addresses.size()];
+        ClosureCode hold = ClosureCode::at(address);
+        ClosureCode again = ClosureCode::at(address);
+        counted += hold.sharesCount() && again.sharesCount() ? 1 : 0;
+      }
+      countedEveryTime.fetch_add(counted == kRounds ? 1 : 0);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(countedEveryTime.load(), kThreads);
 }
 
 TEST(ClosureSlotTest, ReleaseDestroysAtOnceWhenNoCallIsUnderWay) {

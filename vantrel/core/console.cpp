@@ -71,7 +71,8 @@ void writeThrough(std::FILE* stream, std::string_view text, bool lineEnd) {
   }
   if (::__fpending(stream) > 0) ::fflush_unlocked(stream);
   // One write for the line and its line feed: a line of another process
-  // writing to the same file cannot cut in.
+  // writing to the same file cannot cut in (on a pipe or a terminal, into
+  // a line of up to 4,096 bytes only: a pipe keeps writes whole up to that).
   const std::size_t size = text.size() + (lineEnd ? 1 : 0);
   char small[4096];
   std::string large;

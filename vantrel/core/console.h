@@ -22,6 +22,11 @@
 // (`ferror`), as a failed stdio write does; a pipe nobody reads raises
 // SIGPIPE, as every write to it does. A stream without a descriptor (a
 // memory stream made `stdout`) is written and flushed through stdio.
+// Another process writing to the same pipe or terminal can cut into a line
+// longer than 4,096 bytes (the system keeps a pipe's writes whole only up
+// to that size). What the program's own printf/std::cout output still has
+// in stdio's buffer at a fork is the child's too: the README's note on a
+// child that calls `exit` ("Forked children") applies.
 //
 // Captures nest; while one is active it receives the lines of every thread
 // of its process (a forked child prints to its standard streams until it

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace vantrel::core_internal {
 
@@ -84,15 +86,18 @@ void rememberLasting(const link_map* map, const void* start, const void* end) {
 // compare-and-swap, leaving one a subtraction; the count has a cache line of
 // its own, apart from what every look-up reads.
 //
-// A record's `map` never changes once set: a record with users is of a
-// loaded object, whose link map no other loaded object shares, and one
-// without users is only raised from zero after a `dlopen` of the object the
-// caller is running code of (or holds a closure made by). `start` and `end`
-// (the object's addresses) are written by the hold that raises the count,
-// before it does: a hold that joins through them checks them again once it
-// has joined, when no other hold can raise the count and write them.
+// A record is of no object while `users` is zero: the hold that needs one
+// for an object that has none claims a free record (`users` from zero to
+// `kClaimed`, which no other hold joins or claims), writes the object's
+// addresses and handle, and then sets `users` to one. Those stay as written
+// while `users` is above zero; the hold that brings it back to zero has read
+// the handle before, and the record is free again for whichever object
+// comes next. A hold that joins through the addresses (read while another
+// may be writing them) checks them again once it has joined, when no other
+// hold can write them. Two holds that find no record for one object at the
+// same moment may each claim one: both count right, each with a reference
+// of its own.
 struct alignas(64) Record {
-  std::atomic<const link_map*> map{nullptr};
   std::atomic<std::uintptr_t> start{0};
   std::atomic<std::uintptr_t> end{0};
   // A `dlopen` handle of the object (glibc answers the same one, its link
@@ -104,50 +109,94 @@ struct alignas(64) Record {
     return address >= start.load(std::memory_order_relaxed) && address < end.load(std::memory_order_relaxed);
   }
 };
-constexpr std::size_t kRecords = 32;
-constinit Record gRecords[kRecords];
+constexpr std::size_t kClaimed = SIZE_MAX;
+
+// The records, in blocks: the first is static, each further one is made
+// when every record before it is in use (by as many objects held at once),
+// and none is ever freed: any thread may be reading one, also at exit and
+// in a forked child, where a record a parent's thread was claiming at the
+// fork stays claimed and the child uses others.
+constexpr std::size_t kRecordsPerBlock = 32;
+struct RecordBlock {
+  Record records[kRecordsPerBlock];
+  std::atomic<RecordBlock*> next{nullptr};
+};
+constinit RecordBlock gFirstRecords;
+constinit std::atomic<std::size_t> gRecordBlocks{1};
+
+// Where the holds of a page's code were counted last: a record to try
+// first, one compare away whichever number of objects has records. Only a
+// guess: a record is joined through it only when it spans the address, as
+// it does when looked for among all. Any hold may overwrite any entry.
+constexpr std::size_t kHintBits = 9;
+constinit std::atomic<Record*> gHints[std::size_t{1} << kHintBits]{};
+
+std::atomic<Record*>& hintFor(std::uintptr_t address) {
+  const std::uint64_t page = address >> 12;
+  return gHints[(page * 0x9E3779B97F4A7C15ull) >> (64 - kHintBits)];
+}
 
 bool joinIfUsed(Record& record) {
   std::size_t users = record.users.load(std::memory_order_relaxed);
-  while (users > 0) {
+  while (users > 0 && users != kClaimed) {
     if (record.users.compare_exchange_weak(users, users + 1, std::memory_order_acq_rel)) return true;
   }
   return false;
 }
 
 // Gives back `count` holds of `record`; the last one gives back its
-// reference. A hold that raises the count from zero meanwhile has taken a
-// reference of its own first.
+// reference. Its handle is read before: once the count is zero, another
+// object may claim the record.
 void leave(Record& record, std::size_t count) {
+  void* handle = record.handle.load(std::memory_order_relaxed);
   if (record.users.fetch_sub(count, std::memory_order_acq_rel) != count) return;
-  ::dlclose(record.handle.load(std::memory_order_relaxed));
+  ::dlclose(handle);
+}
+
+// Joins `record` when its object spans `address` and has users.
+bool joinIfSpanning(Record& record, std::uintptr_t address) {
+  if (!record.spans(address) || !joinIfUsed(record)) return false;
+  if (record.spans(address)) return true;
+  leave(record, 1);  // the range read before joining was of another object
+  return false;
 }
 
 // The record whose object spans `address` and has users, joined (null when
 // there is none).
 Record* joinSpanning(std::uintptr_t address) {
-  for (Record& record : gRecords) {
-    if (record.map.load(std::memory_order_acquire) == nullptr) return nullptr;  // claimed in order
-    if (!record.spans(address) || !joinIfUsed(record)) continue;
-    if (record.spans(address)) return &record;
-    leave(record, 1);  // the range read before joining was of an earlier load
-    return nullptr;
+  for (RecordBlock* block = &gFirstRecords; block != nullptr; block = block->next.load(std::memory_order_acquire)) {
+    for (Record& record : block->records) {
+      if (joinIfSpanning(record, address)) return &record;
+    }
   }
   return nullptr;
 }
 
-// The record of `map`, claimed when there is none (null when all are taken:
-// such holds keep a `dlopen` handle each).
-Record* recordOf(const link_map* map) {
-  for (Record& record : gRecords) {
-    const link_map* seen = record.map.load(std::memory_order_acquire);
-    if (seen == map) return &record;
-    if (seen == nullptr) {
-      if (record.map.compare_exchange_strong(seen, map, std::memory_order_acq_rel)) return &record;
-      if (seen == map) return &record;  // another thread claimed it for the same object
+// A free record, claimed (`kClaimed`); a new block when none is free (null
+// only when there is no memory for one: such holds keep a `dlopen` handle
+// each).
+Record* claimFree() {
+  RecordBlock* block = &gFirstRecords;
+  for (;;) {
+    for (Record& record : block->records) {
+      std::size_t users = record.users.load(std::memory_order_relaxed);
+      if (users == 0 && record.users.compare_exchange_strong(users, kClaimed, std::memory_order_acq_rel)) {
+        return &record;
+      }
     }
+    RecordBlock* next = block->next.load(std::memory_order_acquire);
+    if (next == nullptr) {
+      auto* made = new (std::nothrow) RecordBlock;
+      if (made == nullptr) return nullptr;
+      if (block->next.compare_exchange_strong(next, made, std::memory_order_acq_rel)) {
+        gRecordBlocks.fetch_add(1, std::memory_order_relaxed);
+        next = made;
+      } else {
+        delete made;  // another thread added one: use that
+      }
+    }
+    block = next;
   }
-  return nullptr;
 }
 
 // A hold is a pointer to its record, or a `dlopen` handle with its lowest
@@ -169,7 +218,14 @@ ClosureCode ClosureCode::of(const std::type_info& type) noexcept {
 ClosureCode ClosureCode::at(const void* address) noexcept {
   const auto place = reinterpret_cast<std::uintptr_t>(address);
   if (address == nullptr || inLastingObject(place)) return {};
-  if (Record* record = joinSpanning(place)) return ClosureCode(record);
+  std::atomic<Record*>& hint = hintFor(place);
+  if (Record* hinted = hint.load(std::memory_order_acquire); hinted != nullptr && joinIfSpanning(*hinted, place)) {
+    return ClosureCode(hinted);
+  }
+  if (Record* record = joinSpanning(place)) {
+    hint.store(record, std::memory_order_release);
+    return ClosureCode(record);
+  }
   dl_find_object found{};
   if (::_dl_find_object(const_cast<void*>(address), &found) != 0 || found.dlfo_link_map == nullptr) return {};
   const link_map* map = found.dlfo_link_map;
@@ -177,24 +233,17 @@ ClosureCode ClosureCode::at(const void* address) noexcept {
     rememberLasting(map, found.dlfo_map_start, found.dlfo_map_end);
     return {};
   }
-  Record* record = recordOf(map);
-  if (record != nullptr && joinIfUsed(*record)) return ClosureCode(record);
   // The caller is running code of that object (or holds a closure made
   // there), so it is loaded: this only counts one more user of it.
   void* handle = ::dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
   if (handle == nullptr) return {};
+  Record* record = claimFree();
   if (record == nullptr) return ClosureCode(asHandleHold(handle));
   record->start.store(reinterpret_cast<std::uintptr_t>(found.dlfo_map_start), std::memory_order_relaxed);
   record->end.store(reinterpret_cast<std::uintptr_t>(found.dlfo_map_end), std::memory_order_relaxed);
   record->handle.store(handle, std::memory_order_relaxed);
-  std::size_t users = 0;
-  if (record->users.compare_exchange_strong(users, 1, std::memory_order_acq_rel)) {
-    return ClosureCode(record);  // the record's reference is this one
-  }
-  // Another hold raised it first: join that one and give this reference back
-  // (not the last: the record holds one).
-  record->users.fetch_add(1, std::memory_order_acq_rel);
-  ::dlclose(handle);
+  record->users.store(1, std::memory_order_release);  // the record's reference is this one
+  hint.store(record, std::memory_order_release);
   return ClosureCode(record);
 }
 
@@ -217,5 +266,11 @@ void ClosureCode::releaseHeld(void* held, std::size_t count) noexcept {
   }
   leave(*static_cast<Record*>(held), count);
 }
+
+std::size_t countedHoldRecords() noexcept {
+  return gRecordBlocks.load(std::memory_order_relaxed) * kRecordsPerBlock;
+}
+
+bool holdOfCodeSharesCount(const void* address) noexcept { return ClosureCode::at(address).sharesCount(); }
 
 }  // namespace vantrel::core_internal

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <thread>
 
 #include <vantrel/platform/dispatch/dispatch_queue.h>
 #include <vantrel/platform/dispatch/dispatch_semaphore.h>
 #include <vantrel/platform/dispatch/run_loop.h>
+
+#include "vantrel/core/internal/kept_closure.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -76,3 +79,29 @@ PLUGIN_EXPORT void pluginSerialBlocksSignalTheirWaiter() {
   });
   done->wait();
 }
+
+// A block queued behind a shut gate, kept by the queue until
+// `pluginLetGoOfTheKeptBlock`; answers whether the holds of this plugin's
+// code share the plugin's count (else each block of it pays a `dlopen` and
+// a `dlclose`).
+namespace {
+std::shared_ptr<vantrel::DispatchQueue> gate;
+std::shared_ptr<vantrel::DispatchSemaphore> gateOpens;
+}  // namespace
+
+PLUGIN_EXPORT bool pluginKeepABlockSharingACount() {
+  gate = vantrel::DispatchQueue::create("gate");
+  gateOpens.reset(new vantrel::DispatchSemaphore(0));
+  gate->async([opens = gateOpens] { opens->wait(); });
+  return vantrel::core_internal::holdOfCodeSharesCount(reinterpret_cast<const void*>(&pluginKeepABlockSharingACount));
+}
+
+PLUGIN_EXPORT void pluginLetGoOfTheKeptBlock() {
+  gateOpens->signal();
+  gate->sync([] {});  // the kept block has returned and is destroyed
+  gate.reset();
+  gateOpens.reset();
+}
+
+// The runtime's room for counts of plugins' holds.
+PLUGIN_EXPORT std::size_t pluginCountedHoldRecords() { return vantrel::core_internal::countedHoldRecords(); }

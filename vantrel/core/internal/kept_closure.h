@@ -21,7 +21,10 @@
 // library); their address ranges are remembered, so such a closure costs a
 // few compares. For a plugin's closure the holders share one count per
 // object: the first takes a `dlopen` (`RTLD_NOLOAD`) of it, the last lets it
-// go with `dlclose`; the others count up and down, lock-free.
+// go with `dlclose`; the others count up and down, lock-free, and find the
+// count in the same few steps however many plugins are loaded (a count is
+// reused once its object's holds are all gone; there are as many as objects
+// held at once).
 //
 // `KeptClosure<R(Args...)>` is a `std::function` together with its
 // `ClosureCode`: the function is destroyed first, then its code may go.
@@ -83,6 +86,13 @@ struct ProgramCodeRange {
 };
 extern ProgramCodeRange programCodeRange;
 
+// For tests (plain functions, so that a test plugin instantiates none of
+// the inline code below): how many counts of plugins' holds the process has
+// room for, in use or free (it grows only when all are in use at once); and
+// whether a hold of the code at `address` shares its object's count.
+[[nodiscard]] std::size_t countedHoldRecords() noexcept;
+[[nodiscard]] bool holdOfCodeSharesCount(const void* address) noexcept;
+
 class ClosureCode {
  public:
   constexpr ClosureCode() noexcept = default;
@@ -142,6 +152,9 @@ class ClosureCode {
 
   // Whether this keeps a shared object loaded.
   [[nodiscard]] bool holdsObject() const noexcept { return held_ != nullptr; }
+  // Whether this hold shares its object's count with the object's other
+  // holds (else it is a `dlopen` of its own, taken and let go apart).
+  [[nodiscard]] bool sharesCount() const noexcept { return held_ != nullptr && isCounted(held_); }
 
  private:
   friend class ClosureCodeRun;

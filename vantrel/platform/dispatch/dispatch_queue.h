@@ -29,10 +29,21 @@
 // `main()` and `global()` live for the whole process. A block is destroyed
 // on the thread that ran it as soon as it returns (before a `sync` caller
 // wakes or the queue's next block starts). Plugins: a queued block keeps the
-// shared object that made it loaded until it is destroyed (found from the
-// block's code, so also a plugin built without RTTI), so a plugin may
-// be closed once its blocks have let it know they ran (a `dlclose` then
-// unloads it after the last of them is gone).
+// shared object whose code copies and destroys it (its `std::function`'s
+// code, made where the block was made: so also a plugin built without RTTI)
+// loaded until the block is destroyed, so a plugin may be closed once its
+// blocks have let it know they ran (a `dlclose` then unloads it after the
+// last of them is gone). A plugin's block is held that way when that code
+// is the plugin's own: a lambda written in its own source files always is.
+// A block whose type the program or an earlier loaded library uses too (a
+// plain function of the plugin, `async(&work)`; a lambda of an inline
+// function in a header both include, capturing an object the plugin made)
+// binds to their copy of that code when they export it (a program linked
+// with `-rdynamic`): nothing then keeps the plugin loaded, and closing it
+// while such a block is queued crashes the program when the block runs or
+// goes. A plugin linked with `-Wl,-Bsymbolic` (or `-Bsymbolic-functions`), or
+// compiled with `-fvisibility-inlines-hidden`, keeps its own copy and its
+// blocks are all held. See the README's "Plugins".
 // Forked child: the blocks its parent had queued (also with `asyncAfter`,
 // and on the main queue) are the parent's; the child never runs them, nor
 // destroys them. The child's own blocks run on a pool and a timer thread of
