@@ -22,7 +22,9 @@
 // destroyed by `invalidate()` / `cancel()` itself when no call of it is
 // under way, else as that call returns (on the loop's thread): once the
 // undo has returned and the handler's last call has ended, nothing of the
-// handler is left, so a plugin may then be closed. When a thread other than
+// handler is left, so a plugin may then be closed (a plugin's handlers keep
+// it loaded until then, within the limits `dispatch_queue.h` names for a
+// closure whose code the program also exports). When a thread other than
 // the main thread ends, its loop drops every timer and source without
 // running them. The main thread's loop lives for the whole process. Handlers
 // must not hold the loop that holds them (a cycle); they receive what they

@@ -29,7 +29,9 @@
 // holds one of its handlers; the centre lets go of the observer's owner
 // (whose control block is code of whoever made the owner) before the
 // handler. Remove a plugin's observers (by token or by owner) before
-// closing it, or it stays loaded until the centre drops them.
+// closing it, or it stays loaded until the centre drops them. A handler
+// whose code the program also exports is not held (`dispatch_queue.h`,
+// the README's "Plugins").
 // Thread-safe.
 #pragma once
 
