@@ -33,7 +33,21 @@
 // when it announces "isFinished" (so an operation may finish later, on any
 // thread). An operation is ready once every operation it depends on has
 // finished (a cancelled one counts once it has finished); it announces
-// "isReady" when a dependency finishes, is added or is removed. Operations added keep running when the queue object is dropped.
+// "isReady" when a dependency finishes, is added or is removed. A queued
+// operation that is cancelled starts (and so finishes) without waiting for
+// its dependencies. A change of priority while queued reorders it. Adding,
+// starting and finishing an operation cost the same however many are
+// queued: the queue looks at an operation's readiness when it is added and
+// when it announces "isReady" or "isCancelled", not at every start.
+// A subclass that overrides `isReady()` announces each change of its answer
+// (`willChangeValueForKey("isReady")`, the change, then
+// `didChangeValueForKey("isReady")`); the queue then starts it at once. One
+// that does not announce is still started: while it answers false with
+// every dependency finished, the queue asks it again at each addition,
+// finish and announcement of the queue (only such operations are asked at
+// every turn); while it answers false with a dependency unfinished, the
+// queue asks it again when a dependency finishes.
+// Operations added keep running when the queue object is dropped.
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
@@ -106,6 +120,9 @@ class Operation : public std::enable_shared_from_this<Operation> {
   void notifyObservers(std::string_view key, bool prior);
   void runCompletionBlockIfFinished();
   void announceReadiness();
+  // What the queue of this operation still has to do once every observer
+  // of a change has been told.
+  void afterAnnouncement();
 
   struct Observation {
     std::uint64_t token;
@@ -132,6 +149,12 @@ class Operation : public std::enable_shared_from_this<Operation> {
   std::atomic<bool> started_{false};
   std::atomic<bool> completionRan_{false};
   std::atomic<bool> enqueued_{false};
+  // The queue's state (`OperationQueue::State`) once added; guarded by mutex_.
+  std::weak_ptr<void> queue_;
+  // Set by the queue while it tells of this operation's finish: after the
+  // other observers of "isFinished" (a dependent's readiness among them) it
+  // frees the slot and starts the next operation.
+  std::atomic<std::uint8_t> queueFollowUp_{0};
 };
 
 class OperationQueue : public std::enable_shared_from_this<OperationQueue> {
