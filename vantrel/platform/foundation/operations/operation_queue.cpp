@@ -21,6 +21,21 @@
 
 namespace vantrel {
 
+namespace {
+
+// The change being announced on this thread (the outermost one): the queues
+// to look for operations to start once every observer has been told of it,
+// so that all it made ready (a finish's dependents) compete together.
+// Lives in the frame of the outermost `didChangeValueForKey`.
+struct Announcement {
+  std::vector<std::shared_ptr<OperationQueue::State>> queues;
+};
+thread_local Announcement* announcing = nullptr;
+
+void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues);
+
+}  // namespace
+
 // ---- Operation ------------------------------------------------------------
 
 Operation::Operation() = default;
@@ -197,8 +212,21 @@ void Operation::notifyObservers(std::string_view key, bool prior) {
 void Operation::willChangeValueForKey(std::string_view key) { notifyObservers(key, true); }
 
 void Operation::didChangeValueForKey(std::string_view key) {
-  notifyObservers(key, false);
-  afterAnnouncement();
+  if (announcing != nullptr) {  // told within another change: its queues look after it
+    notifyObservers(key, false);
+  } else {
+    Announcement announcement;
+    announcing = &announcement;
+    try {
+      notifyObservers(key, false);
+    } catch (...) {
+      announcing = nullptr;
+      startQueued(std::move(announcement.queues));
+      throw;
+    }
+    announcing = nullptr;
+    startQueued(std::move(announcement.queues));
+  }
   runCompletionBlockIfFinished();
 }
 
@@ -224,9 +252,6 @@ struct StartOperation {
   std::shared_ptr<Operation> operation;
   void operator()() const { operation->start(); }
 };
-
-// `Operation::queueFollowUp_` values.
-enum FollowUp : std::uint8_t { noFollowUp = 0, startNext = 1, freeSlotThenStartNext = 2 };
 
 }  // namespace
 
@@ -258,9 +283,7 @@ struct OperationQueue::State {
     std::unordered_map<const Operation*, Entry> entries;
     std::map<ReadyKey, Entry*> ready;
     std::map<std::uint64_t, Entry*> held;
-    // Slots taken: running operations, and finished ones whose slot goes
-    // to the next once every observer of the finish has been told.
-    std::size_t slotsTaken = 0;
+    std::size_t running = 0;
     std::uint64_t nextOrder = 0;
     // Finished operations being let go outside the lock: a waiter returns
     // only after they are gone, as their code may be a plugin's.
@@ -308,12 +331,12 @@ struct OperationQueue::State {
   // caller starts them after releasing the lock.
   std::vector<std::shared_ptr<Operation>> takeStartable(Part& p) {
     std::vector<std::shared_ptr<Operation>> out;
-    if (p.slotsTaken >= limit()) return out;
+    if (p.running >= limit()) return out;
     for (auto it = p.held.begin(); it != p.held.end();) {
       Entry& entry = *(it++)->second;
       if (startable(*entry.operation)) place(p, entry, true);
     }
-    while (p.slotsTaken < limit() && !p.ready.empty()) {
+    while (p.running < limit() && !p.ready.empty()) {
       Entry& entry = *p.ready.begin()->second;
       if (!startable(*entry.operation)) {  // it took back its readiness unannounced
         place(p, entry, false);
@@ -321,39 +344,60 @@ struct OperationQueue::State {
       }
       unlist(p, entry);
       entry.place = Place::running;
-      ++p.slotsTaken;
+      ++p.running;
       out.push_back(entry.operation);
     }
     return out;
   }
 
-  // Under the lock of `p`; answers what to start.
-  std::vector<std::shared_ptr<Operation>> readinessChanged(Part& p, const Operation& operation) {
-    auto found = p.entries.find(&operation);
-    if (found == p.entries.end() || found->second.place == Place::running) return {};
-    Entry& entry = found->second;
-    const bool isStartable = startable(operation);
-    place(p, entry, isStartable);
-    if (!isStartable) return {};
-    return takeStartable(p);
+  // Looks for operations to start, at once or, while a change is announced
+  // on this thread, once it has been told to every observer.
+  static void startOrDefer(const std::shared_ptr<State>& state) {
+    if (announcing != nullptr) {
+      auto& queues = announcing->queues;
+      if (std::find(queues.begin(), queues.end(), state) == queues.end()) queues.push_back(state);
+      return;
+    }
+    state->startWhatMay();
   }
 
-  // An operation announced that it finished. Its slot stays taken until
-  // every observer of the change has been told (`afterFinish`), so a
-  // dependent made ready by the same finish competes for it.
-  void finished(Operation& operation) {
+  void startWhatMay() {
+    std::vector<std::shared_ptr<Operation>> startable;
+    {
+      Part& p = here();
+      std::lock_guard lock(p.mutex);
+      startable = takeStartable(p);
+    }
+    launch(std::move(startable));
+  }
+
+  // An operation announced "isReady" or "isCancelled".
+  static void readinessChanged(const std::shared_ptr<State>& state, const Operation& operation) {
+    {
+      Part& p = state->here();
+      std::lock_guard lock(p.mutex);
+      auto found = p.entries.find(&operation);
+      if (found == p.entries.end() || found->second.place == Place::running) return;
+      const bool isStartable = startable(operation);
+      place(p, found->second, isStartable);
+      if (!isStartable) return;
+    }
+    startOrDefer(state);
+  }
+
+  // An operation announced that it finished.
+  static void finished(const std::shared_ptr<State>& state, const Operation& operation) {
     std::shared_ptr<Operation> done;  // let go after the lock: it may be the last holder
-    Part& p = here();
+    Part& p = state->here();
     {
       std::lock_guard lock(p.mutex);
       auto found = p.entries.find(&operation);
       if (found == p.entries.end()) return;
       Entry& entry = found->second;
-      const bool wasRunning = entry.place == Place::running;
+      if (entry.place == Place::running) --p.running;
       unlist(p, entry);
       done = std::move(entry.operation);
       p.entries.erase(found);
-      operation.queueFollowUp_ = wasRunning ? freeSlotThenStartNext : startNext;
       ++p.releasing;
     }
     done.reset();
@@ -362,17 +406,7 @@ struct OperationQueue::State {
       --p.releasing;
       p.changed.notify_all();
     }
-  }
-
-  void afterFinish(bool freeSlot) {
-    std::vector<std::shared_ptr<Operation>> startable;
-    {
-      Part& p = here();
-      std::lock_guard lock(p.mutex);
-      if (freeSlot) --p.slotsTaken;
-      startable = takeStartable(p);
-    }
-    launch(std::move(startable));
+    startOrDefer(state);
   }
 
   void priorityChanged(const Operation& operation) {
@@ -404,18 +438,19 @@ void Operation::setQueuePriority(QueuePriority priority) {
   if (queue) static_cast<OperationQueue::State*>(queue.get())->priorityChanged(*this);
 }
 
-void Operation::afterAnnouncement() {
-  // Set, if at all, by the queue's observer on this thread, just before.
-  if (queueFollowUp_.load(std::memory_order_relaxed) == noFollowUp) return;
-  const std::uint8_t followUp = queueFollowUp_.exchange(noFollowUp);
-  if (followUp == noFollowUp) return;
-  std::shared_ptr<void> queue;
-  {
-    std::lock_guard lock(mutex_);
-    queue = queue_.lock();
-  }
-  if (queue) static_cast<OperationQueue::State*>(queue.get())->afterFinish(followUp == freeSlotThenStartNext);
+namespace {
+
+void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues) {
+  for (const auto& state : queues) state->startWhatMay();
 }
+
+// An observer that waits: what the change being announced made startable
+// starts now, not after the wait.
+void startQueuedBeforeWaiting() {
+  if (announcing != nullptr) startQueued(std::exchange(announcing->queues, {}));
+}
+
+}  // namespace
 
 OperationQueue::OperationQueue(Passkey, std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {}
 
@@ -437,14 +472,12 @@ void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
   if (count < 1 && count != defaultMaxConcurrentOperationCount) {
     fatal(fmt::format("OperationQueue: maxConcurrentOperationCount {} is neither positive nor the default", count));
   }
-  std::vector<std::shared_ptr<Operation>> startable;
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
     state_->maxCount = count;
-    startable = state_->takeStartable(p);
   }
-  State::launch(std::move(startable));
+  State::startOrDefer(state_);
 }
 
 void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
@@ -462,21 +495,13 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     operation->queue_ = state;
   }
   operation->addObserver("isFinished", [state](Operation& op, std::string_view, bool prior) {
-    if (!prior && op.isFinished()) state->finished(op);
+    if (!prior && op.isFinished()) State::finished(state, op);
   });
   const auto readinessChanged = [state](Operation& op, std::string_view, bool prior) {
-    if (prior) return;
-    std::vector<std::shared_ptr<Operation>> startable;
-    {
-      State::Part& p = state->here();
-      std::lock_guard lock(p.mutex);
-      startable = state->readinessChanged(p, op);
-    }
-    State::launch(std::move(startable));
+    if (!prior) State::readinessChanged(state, op);
   };
   operation->addObserver("isReady", readinessChanged);
   operation->addObserver("isCancelled", readinessChanged);
-  std::vector<std::shared_ptr<Operation>> startable;
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
@@ -485,9 +510,8 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     entry.operation = std::move(operation);
     entry.order = p.nextOrder++;
     State::place(p, entry, State::startable(*entry.operation));
-    startable = state_->takeStartable(p);
   }
-  State::launch(std::move(startable));
+  State::startOrDefer(state_);
 }
 
 std::int64_t OperationQueue::operationCount() const {
@@ -517,12 +541,14 @@ void OperationQueue::cancelAllOperations() {
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
+  startQueuedBeforeWaiting();
   State::Part& p = state_->here();
   std::unique_lock lock(p.mutex);
   p.changed.wait(lock, [&p] { return p.allDone(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
+  startQueuedBeforeWaiting();
   State::Part& p = state_->here();
   std::unique_lock lock(p.mutex);
   return p.changed.wait_until(lock, deadlineAfter(timeout), [&p] { return p.allDone(); });

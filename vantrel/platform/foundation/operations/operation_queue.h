@@ -38,7 +38,10 @@
 // its dependencies. A change of priority while queued reorders it. Adding,
 // starting and finishing an operation cost the same however many are
 // queued: the queue looks at an operation's readiness when it is added and
-// when it announces "isReady" or "isCancelled", not at every start.
+// when it announces "isReady" or "isCancelled", not at every start. What a
+// change makes startable (a finish's freed slot and dependents) starts once
+// every observer of that change has been told, so all of it competes by
+// priority.
 // A subclass that overrides `isReady()` announces each change of its answer
 // (`willChangeValueForKey("isReady")`, the change, then
 // `didChangeValueForKey("isReady")`); the queue then starts it at once. One
@@ -120,9 +123,6 @@ class Operation : public std::enable_shared_from_this<Operation> {
   void notifyObservers(std::string_view key, bool prior);
   void runCompletionBlockIfFinished();
   void announceReadiness();
-  // What the queue of this operation still has to do once every observer
-  // of a change has been told.
-  void afterAnnouncement();
 
   struct Observation {
     std::uint64_t token;
@@ -149,12 +149,9 @@ class Operation : public std::enable_shared_from_this<Operation> {
   std::atomic<bool> started_{false};
   std::atomic<bool> completionRan_{false};
   std::atomic<bool> enqueued_{false};
-  // The queue's state (`OperationQueue::State`) once added; guarded by mutex_.
+  // The queue's state (`OperationQueue::State`) once added, told of
+  // priority changes; guarded by mutex_.
   std::weak_ptr<void> queue_;
-  // Set by the queue while it tells of this operation's finish: after the
-  // other observers of "isFinished" (a dependent's readiness among them) it
-  // frees the slot and starts the next operation.
-  std::atomic<std::uint8_t> queueFollowUp_{0};
 };
 
 class OperationQueue : public std::enable_shared_from_this<OperationQueue> {
