@@ -41,10 +41,11 @@
 // when it announces "isReady" or "isCancelled", not at every start. What a
 // change makes startable (a finish's freed slot and dependents) starts once
 // every observer of that change has been told, so all of it competes by
-// priority.
+// priority (an observer of the change must not wait for such a start;
+// `waitUntilAllOperationsAreFinished` called there starts them first).
 // A subclass that overrides `isReady()` announces each change of its answer
 // (`willChangeValueForKey("isReady")`, the change, then
-// `didChangeValueForKey("isReady")`); the queue then starts it at once. One
+// `didChangeValueForKey("isReady")`); the queue then looks at it at once. One
 // that does not announce is still started: while it answers false with
 // every dependency finished, the queue asks it again at each addition,
 // finish and announcement of the queue (only such operations are asked at
