@@ -1,7 +1,13 @@
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,72 @@ class Counting : public Operation {
  public:
   std::atomic<int> runs = 0;
   void main() override { ++runs; }
+};
+
+// Names operations as they start, in order.
+class StartLog {
+ public:
+  void add(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    order_.push_back(name);
+  }
+  [[nodiscard]] std::vector<std::string> order() const {
+    std::lock_guard lock(mutex_);
+    return order_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> order_;
+};
+
+class Recorded : public Operation {
+ public:
+  Recorded(StartLog& log, std::string name, QueuePriority priority = QueuePriority::normal)
+      : log_(log), name_(std::move(name)) {
+    setQueuePriority(priority);
+  }
+  void main() override { log_.add(name_); }
+
+ private:
+  StartLog& log_;
+  std::string name_;
+};
+
+// Waits until `count` operations have started (or the deadline passed).
+bool waitForStarts(const StartLog& log, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (log.order().size() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// Holds its queue until opened: what is added meanwhile waits in the queue.
+class Gate : public Operation {
+ public:
+  void main() override {
+    started->signal();
+    (void)opened->waitFor(10s);
+  }
+  std::shared_ptr<DispatchSemaphore> started = std::make_shared<DispatchSemaphore>(0);
+  std::shared_ptr<DispatchSemaphore> opened = std::make_shared<DispatchSemaphore>(0);
+};
+
+// Ready only once allowed, on top of its dependencies; says so or not.
+class Allowed : public Recorded {
+ public:
+  using Recorded::Recorded;
+  [[nodiscard]] bool isReady() const override { return Operation::isReady() && allowed_; }
+  void allow(bool announce) {
+    if (announce) willChangeValueForKey("isReady");
+    allowed_ = true;
+    if (announce) didChangeValueForKey("isReady");
+  }
+
+ private:
+  std::atomic<bool> allowed_ = false;
 };
 
 TEST(OperationQueueTest, RunsAPlainOperationAndItsCompletionBlock) {
@@ -145,6 +217,176 @@ TEST(OperationQueueTest, OperationsOfADroppedQueueStillRun) {
   queue.reset();
   gate->signal();
   EXPECT_TRUE(done->waitFor(5s));
+}
+
+// The dependency was queued before the dependent named it, so the queue
+// hears of the finish before the dependent announces it is ready: the
+// dependent still takes the slot ahead of a lower priority.
+TEST(OperationQueueTest, ADependentMadeReadyByAFinishCompetesForTheSlotItFreed) {
+  auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+  StartLog log;
+  auto gate = std::make_shared<Gate>();
+  queue->addOperation(gate);
+  auto first = std::make_shared<Recorded>(log, "first");
+  queue->addOperation(first);
+  queue->addOperation(std::make_shared<Recorded>(log, "low", Operation::QueuePriority::low));
+  auto dependent = std::make_shared<Recorded>(log, "dependent", Operation::QueuePriority::high);
+  dependent->addDependency(first);
+  queue->addOperation(dependent);
+  gate->opened->signal();
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  EXPECT_EQ(log.order(), (std::vector<std::string>{"first", "dependent", "low"}));
+}
+
+TEST(OperationQueueTest, APriorityChangedWhileQueuedReordersTheOperation) {
+  auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+  StartLog log;
+  auto gate = std::make_shared<Gate>();
+  queue->addOperation(gate);
+  std::vector<std::shared_ptr<Recorded>> ops;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    ops.push_back(std::make_shared<Recorded>(log, name));
+    queue->addOperation(ops.back());
+  }
+  ASSERT_TRUE(gate->started->waitFor(10s));
+  ops[2]->setQueuePriority(Operation::QueuePriority::veryHigh);
+  ops[0]->setQueuePriority(Operation::QueuePriority::low);
+  ops[3]->setQueuePriority(Operation::QueuePriority::high);
+  ops[3]->setQueuePriority(Operation::QueuePriority::normal);  // back among equals, in the order added
+  gate->opened->signal();
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  EXPECT_EQ(log.order(), (std::vector<std::string>{"c", "b", "d", "a"}));
+}
+
+// Nothing else happens in the queue: the cancellation alone starts it, and
+// it finishes without its work.
+TEST(OperationQueueTest, ACancelledOperationStartsWithoutWaitingForItsDependencies) {
+  auto queue = OperationQueue::create("cancelled");
+  StartLog log;
+  auto neverRuns = std::make_shared<Operation>();
+  auto dependent = std::make_shared<Recorded>(log, "dependent");
+  dependent->addDependency(neverRuns);
+  queue->addOperation(dependent);
+  EXPECT_FALSE(queue->waitUntilAllOperationsAreFinished(100ms));
+  dependent->cancel();
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  EXPECT_TRUE(dependent->isFinished());
+  EXPECT_TRUE(log.order().empty());
+  EXPECT_EQ(queue->operationCount(), 0);
+}
+
+TEST(OperationQueueTest, AnOperationWaitsForItsDependencyInAnotherQueue) {
+  auto first = OperationQueue::fromMaxConcurrentOperationCount(1);
+  auto second = OperationQueue::create("second");
+  StartLog log;
+  auto gate = std::make_shared<Gate>();
+  first->addOperation(gate);
+  auto dependency = std::make_shared<Recorded>(log, "dependency");
+  auto dependent = std::make_shared<Recorded>(log, "dependent", Operation::QueuePriority::veryHigh);
+  dependent->addDependency(dependency);
+  second->addOperation(dependent);
+  first->addOperation(dependency);
+  second->addOperation(std::make_shared<Recorded>(log, "free"));
+  ASSERT_TRUE(gate->started->waitFor(10s));
+  ASSERT_TRUE(waitForStarts(log, 1));
+  EXPECT_FALSE(second->waitUntilAllOperationsAreFinished(100ms));
+  EXPECT_EQ(log.order(), std::vector<std::string>{"free"});
+  gate->opened->signal();
+  ASSERT_TRUE(first->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(second->waitUntilAllOperationsAreFinished(10s));
+  EXPECT_EQ(log.order(), (std::vector<std::string>{"free", "dependency", "dependent"}));
+}
+
+// A subclass whose own rule holds it back is started once that rule lets
+// it go: at once when it announces the change, else at the queue's next
+// turn (here another operation's finish), and in its priority's place.
+TEST(OperationQueueTest, ASubclassReadyByItsOwnRuleStartsInItsPlace) {
+  for (const bool announce : {true, false}) {
+    SCOPED_TRACE(announce ? "announced" : "unannounced");
+    StartLog log;
+    {
+      auto idle = OperationQueue::fromMaxConcurrentOperationCount(1);
+      auto held = std::make_shared<Allowed>(log, "alone");
+      idle->addOperation(held);
+      EXPECT_FALSE(idle->waitUntilAllOperationsAreFinished(50ms));
+      held->allow(announce);
+      if (!announce) idle->addOperation(std::make_shared<Recorded>(log, "next"));
+      ASSERT_TRUE(idle->waitUntilAllOperationsAreFinished(10s));
+    }
+    auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+    auto gate = std::make_shared<Gate>();
+    queue->addOperation(gate);
+    queue->addOperation(std::make_shared<Recorded>(log, "normal"));
+    auto held = std::make_shared<Allowed>(log, "held", Operation::QueuePriority::high);
+    auto dependency = std::make_shared<Recorded>(log, "dependency", Operation::QueuePriority::low);
+    held->addDependency(dependency);
+    queue->addOperation(held);
+    queue->addOperation(dependency);
+    auto late = std::make_shared<Allowed>(log, "late", Operation::QueuePriority::veryHigh);
+    queue->addOperation(late);
+    ASSERT_TRUE(gate->started->waitFor(10s));
+    held->allow(announce);  // its dependency is still to run
+    gate->opened->signal();
+    ASSERT_TRUE(waitForStarts(log, announce ? 4 : 5));
+    EXPECT_FALSE(queue->waitUntilAllOperationsAreFinished(100ms));  // "late" is still held
+    late->allow(announce);
+    if (!announce) queue->addOperation(std::make_shared<Recorded>(log, "last", Operation::QueuePriority::veryLow));
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+    std::vector<std::string> expected{"alone", "normal", "dependency", "held", "late"};
+    if (!announce) expected = {"alone", "next", "normal", "dependency", "held", "late", "last"};
+    EXPECT_EQ(log.order(), expected);
+  }
+}
+
+TEST(OperationQueueTest, RaisingTheMaximumStartsMoreAtOnce) {
+  auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+  auto first = std::make_shared<Gate>();
+  auto second = std::make_shared<Gate>();
+  queue->addOperation(first);
+  queue->addOperation(second);
+  ASSERT_TRUE(first->started->waitFor(10s));
+  EXPECT_FALSE(second->started->waitFor(100ms));
+  queue->setMaxConcurrentOperationCount(2);
+  EXPECT_TRUE(second->started->waitFor(10s));
+  first->opened->signal();
+  second->opened->signal();
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+}
+
+// Counts how often the queue asks whether it is ready.
+class CountingReadiness : public Recorded {
+ public:
+  CountingReadiness(StartLog& log, std::atomic<std::int64_t>& asked, QueuePriority priority)
+      : Recorded(log, "", priority), asked_(asked) {}
+  [[nodiscard]] bool isReady() const override {
+    ++asked_;
+    return Operation::isReady();
+  }
+
+ private:
+  std::atomic<std::int64_t>& asked_;
+};
+
+// Starting one operation does not ask every other queued one again.
+TEST(OperationQueueTest, TheQueueAsksEachOperationItsReadinessAFewTimesWhateverIsQueued) {
+  auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+  StartLog log;
+  auto gate = std::make_shared<Gate>();
+  queue->addOperation(gate);
+  std::atomic<std::int64_t> asked = 0;
+  constexpr int kCount = 600;
+  std::vector<std::shared_ptr<Operation>> ops;
+  for (int i = 0; i < kCount; ++i) {
+    auto op = std::make_shared<CountingReadiness>(
+        log, asked, i % 3 == 0 ? Operation::QueuePriority::high : Operation::QueuePriority::normal);
+    if (i % 5 == 4) op->addDependency(ops[static_cast<std::size_t>(i - 1)]);
+    ops.push_back(op);
+    queue->addOperation(op);
+  }
+  gate->opened->signal();
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(30s));
+  EXPECT_EQ(log.order().size(), static_cast<std::size_t>(kCount));
+  EXPECT_LE(asked.load(), 10 * kCount);
 }
 
 TEST(OperationQueueDeathTest, AnOperationGoesIntoOneQueueOnce) {

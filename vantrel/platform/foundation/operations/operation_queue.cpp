@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <iterator>
-#include <deque>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -17,6 +20,21 @@
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
+
+namespace {
+
+// The change being announced on this thread (the outermost one): the queues
+// to look for operations to start once every observer has been told of it,
+// so that all it made ready (a finish's dependents) compete together.
+// Lives in the frame of the outermost `didChangeValueForKey`.
+struct Announcement {
+  std::vector<std::shared_ptr<OperationQueue::State>> queues;
+};
+thread_local Announcement* announcing = nullptr;
+
+void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues);
+
+}  // namespace
 
 // ---- Operation ------------------------------------------------------------
 
@@ -87,10 +105,6 @@ Operation::QueuePriority Operation::queuePriority() const {
   return queuePriority_;
 }
 
-void Operation::setQueuePriority(QueuePriority priority) {
-  std::lock_guard lock(mutex_);
-  queuePriority_ = priority;
-}
 
 void Operation::addDependency(const std::shared_ptr<Operation>& operation) {
   if (!operation || operation.get() == this) return;
@@ -198,7 +212,21 @@ void Operation::notifyObservers(std::string_view key, bool prior) {
 void Operation::willChangeValueForKey(std::string_view key) { notifyObservers(key, true); }
 
 void Operation::didChangeValueForKey(std::string_view key) {
-  notifyObservers(key, false);
+  if (announcing != nullptr) {  // told within another change: its queues look after it
+    notifyObservers(key, false);
+  } else {
+    Announcement announcement;
+    announcing = &announcement;
+    try {
+      notifyObservers(key, false);
+    } catch (...) {
+      announcing = nullptr;
+      startQueued(std::move(announcement.queues));
+      throw;
+    }
+    announcing = nullptr;
+    startQueued(std::move(announcement.queues));
+  }
   runCompletionBlockIfFinished();
 }
 
@@ -228,8 +256,19 @@ struct StartOperation {
 }  // namespace
 
 struct OperationQueue::State {
-  struct Pending {
+  // Where a queued operation stands. Waiting: not ready, with a dependency
+  // unfinished; its dependencies' finishes announce "isReady" on it. Held:
+  // not ready although every dependency finished, so a rule of its own
+  // class holds it, which may change unannounced: asked again at each turn.
+  // Ready: ordered by priority, then by the order added. Running: started.
+  enum class Place : std::uint8_t { waiting, held, ready, running };
+  // Highest priority first, then first added first.
+  using ReadyKey = std::pair<int, std::uint64_t>;
+  struct Entry {
     std::shared_ptr<Operation> operation;
+    std::uint64_t order = 0;
+    Place place = Place::waiting;
+    ReadyKey readyKey{};
   };
   // What one process has of the queue. In a forked child the parent's part
   // is the parent's: its operations run (or wait to run) on its threads,
@@ -239,13 +278,18 @@ struct OperationQueue::State {
   struct Part {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Pending> pending;
-    std::vector<std::shared_ptr<Operation>> running;
+    // Every operation added and not yet finished (entries stay put: the
+    // maps below point at them).
+    std::unordered_map<const Operation*, Entry> entries;
+    std::map<ReadyKey, Entry*> ready;
+    std::map<std::uint64_t, Entry*> held;
+    std::size_t running = 0;
+    std::uint64_t nextOrder = 0;
     // Finished operations being let go outside the lock: a waiter returns
     // only after they are gone, as their code may be a plugin's.
     std::size_t releasing = 0;
 
-    [[nodiscard]] bool allDone() const { return pending.empty() && running.empty() && releasing == 0; }
+    [[nodiscard]] bool allDone() const { return entries.empty() && releasing == 0; }
   };
   PerProcessPart<Part> part;
   std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
@@ -258,57 +302,119 @@ struct OperationQueue::State {
     return std::max(2u, std::thread::hardware_concurrency());
   }
 
+  [[nodiscard]] static bool startable(const Operation& operation) {
+    return operation.isReady() || operation.isCancelled();
+  }
+
+  static void unlist(Part& p, Entry& entry) {
+    if (entry.place == Place::ready) p.ready.erase(entry.readyKey);
+    if (entry.place == Place::held) p.held.erase(entry.order);
+    entry.place = Place::waiting;
+  }
+
+  // Puts a queued operation that is not running where its readiness says
+  // (under the part's lock).
+  static void place(Part& p, Entry& entry, bool isStartable) {
+    unlist(p, entry);
+    const Operation& operation = *entry.operation;
+    if (isStartable) {
+      entry.readyKey = ReadyKey{-static_cast<int>(operation.queuePriority()), entry.order};
+      p.ready.emplace(entry.readyKey, &entry);
+      entry.place = Place::ready;
+    } else if (operation.Operation::isReady()) {
+      p.held.emplace(entry.order, &entry);
+      entry.place = Place::held;
+    }
+  }
+
   // Takes the operations that may start now (under the part's lock); the
   // caller starts them after releasing the lock.
-  std::vector<std::shared_ptr<Operation>> takeStartable(Part& here) {
-    auto& pending = here.pending;
-    auto& running = here.running;
+  std::vector<std::shared_ptr<Operation>> takeStartable(Part& p) {
     std::vector<std::shared_ptr<Operation>> out;
-    while (running.size() < limit()) {
-      auto best = pending.end();
-      for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (!it->operation->isReady() && !it->operation->isCancelled()) continue;
-        if (best == pending.end() || it->operation->queuePriority() > best->operation->queuePriority()) best = it;
+    if (p.running >= limit()) return out;
+    for (auto it = p.held.begin(); it != p.held.end();) {
+      Entry& entry = *(it++)->second;
+      if (startable(*entry.operation)) place(p, entry, true);
+    }
+    while (p.running < limit() && !p.ready.empty()) {
+      Entry& entry = *p.ready.begin()->second;
+      if (!startable(*entry.operation)) {  // it took back its readiness unannounced
+        place(p, entry, false);
+        continue;
       }
-      if (best == pending.end()) break;
-      running.push_back(best->operation);
-      out.push_back(std::move(best->operation));
-      pending.erase(best);
+      unlist(p, entry);
+      entry.place = Place::running;
+      ++p.running;
+      out.push_back(entry.operation);
     }
     return out;
   }
 
-  // An operation announced that it finished.
-  void finished(const Operation& operation) {
+  // Looks for operations to start, at once or, while a change is announced
+  // on this thread, once it has been told to every observer.
+  static void startOrDefer(const std::shared_ptr<State>& state) {
+    if (announcing != nullptr) {
+      auto& queues = announcing->queues;
+      if (std::find(queues.begin(), queues.end(), state) == queues.end()) queues.push_back(state);
+      return;
+    }
+    state->startWhatMay();
+  }
+
+  void startWhatMay() {
     std::vector<std::shared_ptr<Operation>> startable;
-    std::vector<std::shared_ptr<Operation>> done;  // let go after the lock: it may be the last holder
-    Part& p = here();
+    {
+      Part& p = here();
+      std::lock_guard lock(p.mutex);
+      startable = takeStartable(p);
+    }
+    launch(std::move(startable));
+  }
+
+  // An operation announced "isReady" or "isCancelled".
+  static void readinessChanged(const std::shared_ptr<State>& state, const Operation& operation) {
+    {
+      Part& p = state->here();
+      std::lock_guard lock(p.mutex);
+      auto found = p.entries.find(&operation);
+      if (found == p.entries.end() || found->second.place == Place::running) return;
+      const bool isStartable = startable(operation);
+      place(p, found->second, isStartable);
+      if (!isStartable) return;
+    }
+    startOrDefer(state);
+  }
+
+  // An operation announced that it finished.
+  static void finished(const std::shared_ptr<State>& state, const Operation& operation) {
+    std::shared_ptr<Operation> done;  // let go after the lock: it may be the last holder
+    Part& p = state->here();
     {
       std::lock_guard lock(p.mutex);
-      const auto before = p.running.size() + p.pending.size();
-      auto stays = std::stable_partition(p.running.begin(), p.running.end(),
-                                         [&](const auto& op) { return op.get() != &operation; });
-      std::move(stays, p.running.end(), std::back_inserter(done));
-      p.running.erase(stays, p.running.end());
-      for (auto it = p.pending.begin(); it != p.pending.end();) {
-        if (it->operation.get() == &operation) {
-          done.push_back(std::move(it->operation));
-          it = p.pending.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      if (p.running.size() + p.pending.size() == before) return;
-      startable = takeStartable(p);
+      auto found = p.entries.find(&operation);
+      if (found == p.entries.end()) return;
+      Entry& entry = found->second;
+      if (entry.place == Place::running) --p.running;
+      unlist(p, entry);
+      done = std::move(entry.operation);
+      p.entries.erase(found);
       ++p.releasing;
     }
-    done.clear();
+    done.reset();
     {
       std::lock_guard lock(p.mutex);
       --p.releasing;
       p.changed.notify_all();
     }
-    launch(std::move(startable));
+    startOrDefer(state);
+  }
+
+  void priorityChanged(const Operation& operation) {
+    Part& p = here();
+    std::lock_guard lock(p.mutex);
+    auto found = p.entries.find(&operation);
+    if (found == p.entries.end() || found->second.place != Place::ready) return;
+    place(p, found->second, true);
   }
 
   static void launch(std::vector<std::shared_ptr<Operation>> operations) {
@@ -319,6 +425,32 @@ struct OperationQueue::State {
     }
   }
 };
+
+// The operation's side of its queue, which needs the queue's state.
+
+void Operation::setQueuePriority(QueuePriority priority) {
+  std::shared_ptr<void> queue;
+  {
+    std::lock_guard lock(mutex_);
+    queuePriority_ = priority;
+    queue = queue_.lock();
+  }
+  if (queue) static_cast<OperationQueue::State*>(queue.get())->priorityChanged(*this);
+}
+
+namespace {
+
+void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues) {
+  for (const auto& state : queues) state->startWhatMay();
+}
+
+// An observer that waits: what the change being announced made startable
+// starts now, not after the wait.
+void startQueuedBeforeWaiting() {
+  if (announcing != nullptr) startQueued(std::exchange(announcing->queues, {}));
+}
+
+}  // namespace
 
 OperationQueue::OperationQueue(Passkey, std::string name) : name_(std::move(name)), state_(std::make_shared<State>()) {}
 
@@ -340,14 +472,12 @@ void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
   if (count < 1 && count != defaultMaxConcurrentOperationCount) {
     fatal(fmt::format("OperationQueue: maxConcurrentOperationCount {} is neither positive nor the default", count));
   }
-  std::vector<std::shared_ptr<Operation>> startable;
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
     state_->maxCount = count;
-    startable = state_->takeStartable(p);
   }
-  State::launch(std::move(startable));
+  State::startOrDefer(state_);
 }
 
 void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
@@ -360,55 +490,65 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   // (and being counted) even when the queue object itself is dropped. The
   // state lets go of each operation once it has finished.
   std::shared_ptr<State> state = state_;
+  {
+    std::lock_guard lock(operation->mutex_);
+    operation->queue_ = state;
+  }
   operation->addObserver("isFinished", [state](Operation& op, std::string_view, bool prior) {
-    if (!prior && op.isFinished()) state->finished(op);
+    if (!prior && op.isFinished()) State::finished(state, op);
   });
-  operation->addObserver("isReady", [state](Operation& op, std::string_view, bool prior) {
-    if (prior || !op.isReady()) return;
-    std::vector<std::shared_ptr<Operation>> startable;
-    {
-      State::Part& p = state->here();
-      std::lock_guard lock(p.mutex);
-      startable = state->takeStartable(p);
-    }
-    State::launch(std::move(startable));
-  });
-  std::vector<std::shared_ptr<Operation>> startable;
+  const auto readinessChanged = [state](Operation& op, std::string_view, bool prior) {
+    if (!prior) State::readinessChanged(state, op);
+  };
+  operation->addObserver("isReady", readinessChanged);
+  operation->addObserver("isCancelled", readinessChanged);
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
-    p.pending.push_back(State::Pending{std::move(operation)});
-    startable = state_->takeStartable(p);
+    const Operation* key = operation.get();
+    State::Entry& entry = p.entries[key];
+    entry.operation = std::move(operation);
+    entry.order = p.nextOrder++;
+    State::place(p, entry, State::startable(*entry.operation));
   }
-  State::launch(std::move(startable));
+  State::startOrDefer(state_);
 }
 
 std::int64_t OperationQueue::operationCount() const {
   State::Part& p = state_->here();
   std::lock_guard lock(p.mutex);
-  return static_cast<std::int64_t>(p.pending.size() + p.running.size());
+  return static_cast<std::int64_t>(p.entries.size());
 }
 
 void OperationQueue::cancelAllOperations() {
-  std::vector<std::shared_ptr<Operation>> all;
+  // Those waiting first, then those running, each in the order added.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Operation>>> waiting;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Operation>>> running;
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
-    for (const auto& pending : p.pending) all.push_back(pending.operation);
-    all.insert(all.end(), p.running.begin(), p.running.end());
+    for (const auto& [key, entry] : p.entries) {
+      (entry.place == State::Place::running ? running : waiting).emplace_back(entry.order, entry.operation);
+    }
   }
+  const auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::sort(waiting.begin(), waiting.end(), byOrder);
+  std::sort(running.begin(), running.end(), byOrder);
   // Cancelled outside the lock: cancelling announces changes, and observers
   // may come back to this queue.
-  for (const auto& operation : all) operation->cancel();
+  for (const auto& [order, operation] : waiting) operation->cancel();
+  for (const auto& [order, operation] : running) operation->cancel();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
+  startQueuedBeforeWaiting();
   State::Part& p = state_->here();
   std::unique_lock lock(p.mutex);
   p.changed.wait(lock, [&p] { return p.allDone(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
+  startQueuedBeforeWaiting();
   State::Part& p = state_->here();
   std::unique_lock lock(p.mutex);
   return p.changed.wait_until(lock, deadlineAfter(timeout), [&p] { return p.allDone(); });

@@ -33,7 +33,25 @@
 // when it announces "isFinished" (so an operation may finish later, on any
 // thread). An operation is ready once every operation it depends on has
 // finished (a cancelled one counts once it has finished); it announces
-// "isReady" when a dependency finishes, is added or is removed. Operations added keep running when the queue object is dropped.
+// "isReady" when a dependency finishes, is added or is removed. A queued
+// operation that is cancelled starts (and so finishes) without waiting for
+// its dependencies. A change of priority while queued reorders it. Adding,
+// starting and finishing an operation cost the same however many are
+// queued: the queue looks at an operation's readiness when it is added and
+// when it announces "isReady" or "isCancelled", not at every start. What a
+// change makes startable (a finish's freed slot and dependents) starts once
+// every observer of that change has been told, so all of it competes by
+// priority (an observer of the change must not wait for such a start;
+// `waitUntilAllOperationsAreFinished` called there starts them first).
+// A subclass that overrides `isReady()` announces each change of its answer
+// (`willChangeValueForKey("isReady")`, the change, then
+// `didChangeValueForKey("isReady")`); the queue then looks at it at once. One
+// that does not announce is still started: while it answers false with
+// every dependency finished, the queue asks it again at each addition,
+// finish and announcement of the queue (only such operations are asked at
+// every turn); while it answers false with a dependency unfinished, the
+// queue asks it again when a dependency finishes.
+// Operations added keep running when the queue object is dropped.
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
@@ -132,6 +150,9 @@ class Operation : public std::enable_shared_from_this<Operation> {
   std::atomic<bool> started_{false};
   std::atomic<bool> completionRan_{false};
   std::atomic<bool> enqueued_{false};
+  // The queue's state (`OperationQueue::State`) once added, told of
+  // priority changes; guarded by mutex_.
+  std::weak_ptr<void> queue_;
 };
 
 class OperationQueue : public std::enable_shared_from_this<OperationQueue> {

@@ -1,0 +1,44 @@
+// Operations per second through one operation queue: N small operations
+// (each bumps a counter) added at once to a queue that runs at most 4 at a
+// time, then waited for. The cost of adding, starting and finishing one
+// operation should not depend on how many wait beside it, so items/s stays
+// about the same from 1,000 to 16,000.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vantrel/platform/foundation/operations/operation_queue.h"
+
+namespace {
+
+class Small : public vantrel::Operation {
+ public:
+  explicit Small(std::atomic<std::int64_t>& runs) : runs_(runs) {}
+  void main() override { runs_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::int64_t>& runs_;
+};
+
+void BM_OperationQueueAddAllThenWait(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::atomic<std::int64_t> runs = 0;
+  for (auto _ : state) {
+    auto queue = vantrel::OperationQueue::fromMaxConcurrentOperationCount(4);
+    std::vector<std::shared_ptr<vantrel::Operation>> operations;
+    operations.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) operations.push_back(std::make_shared<Small>(runs));
+    for (const auto& operation : operations) queue->addOperation(operation);
+    queue->waitUntilAllOperationsAreFinished();
+  }
+  if (runs.load() != static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count)) {
+    state.SkipWithError("an operation did not run exactly once");
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_OperationQueueAddAllThenWait)->Arg(1000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
