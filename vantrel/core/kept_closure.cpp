@@ -267,10 +267,10 @@ void ClosureCode::releaseHeld(void* held, std::size_t count) noexcept {
   leave(*static_cast<Record*>(held), count);
 }
 
-std::size_t countedHoldRecords() noexcept {
+std::size_t ClosureCode::countedRecords() noexcept {
   return gRecordBlocks.load(std::memory_order_relaxed) * kRecordsPerBlock;
 }
 
-bool holdOfCodeSharesCount(const void* address) noexcept { return ClosureCode::at(address).sharesCount(); }
+bool ClosureCode::holdAtSharesCount(const void* address) noexcept { return at(address).sharesCount(); }
 
 }  // namespace vantrel::core_internal

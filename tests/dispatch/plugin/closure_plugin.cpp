@@ -93,7 +93,7 @@ PLUGIN_EXPORT bool pluginKeepABlockSharingACount() {
   gate = vantrel::DispatchQueue::create("gate");
   gateOpens.reset(new vantrel::DispatchSemaphore(0));
   gate->async([opens = gateOpens] { opens->wait(); });
-  return vantrel::core_internal::holdOfCodeSharesCount(reinterpret_cast<const void*>(&pluginKeepABlockSharingACount));
+  return vantrel::core_internal::ClosureCode::holdAtSharesCount(reinterpret_cast<const void*>(&pluginKeepABlockSharingACount));
 }
 
 PLUGIN_EXPORT void pluginLetGoOfTheKeptBlock() {
@@ -104,4 +104,4 @@ PLUGIN_EXPORT void pluginLetGoOfTheKeptBlock() {
 }
 
 // The runtime's room for counts of plugins' holds.
-PLUGIN_EXPORT std::size_t pluginCountedHoldRecords() { return vantrel::core_internal::countedHoldRecords(); }
+PLUGIN_EXPORT std::size_t pluginCountedHoldRecords() { return vantrel::core_internal::ClosureCode::countedRecords(); }

@@ -86,13 +86,6 @@ struct ProgramCodeRange {
 };
 extern ProgramCodeRange programCodeRange;
 
-// For tests (plain functions, so that a test plugin instantiates none of
-// the inline code below): how many counts of plugins' holds the process has
-// room for, in use or free (it grows only when all are in use at once); and
-// whether a hold of the code at `address` shares its object's count.
-[[nodiscard]] std::size_t countedHoldRecords() noexcept;
-[[nodiscard]] bool holdOfCodeSharesCount(const void* address) noexcept;
-
 class ClosureCode {
  public:
   constexpr ClosureCode() noexcept = default;
@@ -155,6 +148,13 @@ class ClosureCode {
   // Whether this hold shares its object's count with the object's other
   // holds (else it is a `dlopen` of its own, taken and let go apart).
   [[nodiscard]] bool sharesCount() const noexcept { return held_ != nullptr && isCounted(held_); }
+
+  // For tests (out of line, so that a test plugin instantiates none of the
+  // inline code here): how many counts of plugins' holds the process has
+  // room for, in use or free (it grows only when all are in use at once);
+  // and whether a hold of the code at `address` shares its object's count.
+  [[nodiscard]] static std::size_t countedRecords() noexcept;
+  [[nodiscard]] static bool holdAtSharesCount(const void* address) noexcept;
 
  private:
   friend class ClosureCodeRun;
