@@ -30,21 +30,10 @@ class DroppingXServer {
   // Relays to `realDisplay` (":N" on this machine); nullptr when no display
   // number is free.
   static std::unique_ptr<DroppingXServer> start(const std::string& realDisplay, Drop drop) {
-    for (int number = 160; number < 220; ++number) {
-      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (fileExists(path) || fileExists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        continue;
-      }
-      return std::unique_ptr<DroppingXServer>(new DroppingXServer(fd, path, ":" + std::to_string(number),
-                                                                  "/tmp/.X11-unix/X" + realDisplay.substr(1), drop));
-    }
-    return nullptr;
+    const DisplaySocket display = listenOnFreeDisplay(160, 220, SOCK_CLOEXEC);
+    if (display.fd < 0) return nullptr;
+    return std::unique_ptr<DroppingXServer>(new DroppingXServer(display.fd, display.path(), display.name(),
+                                                                "/tmp/.X11-unix/X" + realDisplay.substr(1), drop));
   }
 
   ~DroppingXServer() {

@@ -18,8 +18,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <errno.h>
@@ -36,6 +34,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/xvfb_server.h"
 
 namespace vantrel::testing {
 
@@ -77,24 +77,10 @@ class FakeXServer {
   // On a free display number (":N" from 220 on); nullptr when none is free.
   static std::unique_ptr<FakeXServer> start(Responder responder = nullptr,
                                             std::vector<std::uint8_t> setup = defaultSetup()) {
-    // The sockets' folder, as an X server makes it when it is the first.
-    if (::mkdir("/tmp/.X11-unix", 01777) == 0) ::chmod("/tmp/.X11-unix", 01777);
-    for (int number = 220; number < 300; ++number) {
-      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-      if (::access(path.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0) continue;
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        continue;
-      }
-      return std::unique_ptr<FakeXServer>(
-          new FakeXServer(fd, path, ":" + std::to_string(number), std::move(responder), std::move(setup)));
-    }
-    return nullptr;
+    const DisplaySocket display = listenOnFreeDisplay(220, 300, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (display.fd < 0) return nullptr;
+    return std::unique_ptr<FakeXServer>(
+        new FakeXServer(display.fd, display.path(), display.name(), std::move(responder), std::move(setup)));
   }
 
   ~FakeXServer() {

@@ -11,12 +11,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -34,6 +37,35 @@ namespace vantrel::testing {
 inline bool fileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+// A listening socket of a stand-in X display on the first display number
+// from `first` to before `last` that no server (socket or lock file) has:
+// its descriptor (made with `socketFlags` besides SOCK_STREAM) and number,
+// or -1 and -1 when none is free. The socket's folder is made, as an X
+// server makes it when it is the first.
+struct DisplaySocket {
+  int fd = -1;
+  int number = -1;
+  [[nodiscard]] std::string path() const { return "/tmp/.X11-unix/X" + std::to_string(number); }
+  [[nodiscard]] std::string name() const { return ":" + std::to_string(number); }
+};
+inline DisplaySocket listenOnFreeDisplay(int first, int last, int socketFlags) {
+  if (::mkdir("/tmp/.X11-unix", 01777) == 0) ::chmod("/tmp/.X11-unix", 01777);
+  for (int number = first; number < last; ++number) {
+    const DisplaySocket display{-1, number};
+    if (fileExists(display.path()) || fileExists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | socketFlags, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, display.path().c_str(), sizeof(address.sun_path) - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
+      ::close(fd);
+      continue;
+    }
+    return DisplaySocket{fd, number};
+  }
+  return {};
 }
 
 // The Xvfb program on $PATH, or "" when it is not installed.
