@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/date_test_support.h"
 #include "tests/foundation/files_test_support.h"
 #include "vantrel/core/date_text.h"
 #include "vantrel/core/internal/local_time_zone.h"
