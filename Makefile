@@ -58,11 +58,13 @@ test-tsan:
 # brings out. The package tests run here too: programs built as users
 # build them (Release, --as-needed, g++ and clang++) against optimised
 # libraries without a sanitizer, where a use of freed memory at exit shows
-# as the crash a user meets.
+# as the crash a user meets. The test files compile in the default batches,
+# as in the build the README gives (the sanitizer stages put each program's
+# files in one unit, where one file's include hides another's missing one).
 test-opt:
 	cmake -S . -B build/opt $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -D_GLIBCXX_ASSERTIONS" -DVANTREL_WERROR=ON \
-	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_UNITY_TEST_BATCH_SIZE=0
+	  -DVANTREL_BUILD_TESTS=ON -UVANTREL_UNITY_TEST_BATCH_SIZE
 	cmake --build build/opt -j $(JOBS)
 	bash scripts/run-ctest.sh build/opt $(JOBS)
 

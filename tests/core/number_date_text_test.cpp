@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "vantrel/core/date_text.h"
 #include "vantrel/core/internal/local_time_zone.h"
 #include "vantrel/core/deadline.h"

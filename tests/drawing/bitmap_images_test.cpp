@@ -1,5 +1,7 @@
 #include "vantrel/drawing/bitmap_images.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/drawing/drawing_image_support.h"

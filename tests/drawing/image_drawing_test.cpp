@@ -1,5 +1,7 @@
 #include "vantrel/drawing/image_drawing.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/drawing/drawing_image_support.h"

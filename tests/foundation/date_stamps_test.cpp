@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include "date_test_support.h"
 #include "files_test_support.h"
 #include "tests/support/compiled_locale.h"
 #include "vantrel/core/date_text.h"

@@ -4,6 +4,8 @@
 #include <random>
 #include <set>
 
+#include <gtest/gtest.h>
+
 namespace vantrel::index_set_test {
 namespace {
 

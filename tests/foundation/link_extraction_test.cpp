@@ -1,5 +1,7 @@
 #include "vantrel/foundation/net/link_extraction.h"
 
+#include <gtest/gtest.h>
+
 #include "vantrel/core/console.h"
 
 namespace vantrel::link_extraction_test {

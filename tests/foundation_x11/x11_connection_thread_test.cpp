@@ -11,13 +11,13 @@
 #include <string>
 #include <thread>
 
-#include <X11/Xlib.h>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/xvfb_server.h"
 #include "vantrel/core/console.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
+
+#include <X11/Xlib.h>  // last: the X headers define None, Bool, Status...
 
 namespace vantrel::desktop_internal {
 namespace {

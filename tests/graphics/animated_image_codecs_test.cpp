@@ -1,5 +1,7 @@
 #include "vantrel/platform/graphics/animated_image_codecs.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/graphics/animation_test_support.h"

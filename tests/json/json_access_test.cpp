@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "vantrel/core/console.h"
 #include "vantrel/json/json.h"
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "vantrel/core/console.h"
 #include "vantrel/json/json.h"
 

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "vantrel/json/json.h"
 
 namespace vantrel {

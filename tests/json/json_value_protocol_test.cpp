@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "vantrel/json/json_value_protocol.h"
 
 namespace vantrel {

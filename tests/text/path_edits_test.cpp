@@ -1,5 +1,7 @@
 #include "vantrel/text/path_edits.h"
 
+#include <gtest/gtest.h>
+
 namespace vantrel {
 namespace {
 

@@ -1,5 +1,7 @@
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "vantrel/text/regex.h"
 
 namespace vantrel {

@@ -1,5 +1,7 @@
 #include "vantrel/text/regex.h"
 
+#include <gtest/gtest.h>
+
 #include "vantrel/text/internal/regular_expression_limits.h"
 #include "vantrel/text/regex_matching.h"
 #include "vantrel/text/regular_expression.h"
