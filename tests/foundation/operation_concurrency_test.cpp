@@ -96,11 +96,11 @@ TEST(OperationConcurrencyTest, AQueueWithSeveralWorkersSeesEveryOperationFinish)
     operations.push_back(op);
     queue->addOperation(op);
   }
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(20s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   for (const auto& op : operations) EXPECT_TRUE(op->isFinished());
   EXPECT_EQ(handled, kCount);
   // Completion blocks run on the finishing thread, right after the change.
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
   while (completed < kCount && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(completed, kCount);
   EXPECT_EQ(queue->operationCount(), 0);

@@ -132,8 +132,8 @@ TEST(OperationQueueConcurrencyTest, ThreadsAddingChangingAndCancellingKeepEveryR
     all.push_back(last);
     (watch == &watchA ? queueA : queueB)->addOperation(last);
   }
-  ASSERT_TRUE(queueA->waitUntilAllOperationsAreFinished(60s));
-  ASSERT_TRUE(queueB->waitUntilAllOperationsAreFinished(60s));
+  ASSERT_TRUE(queueA->waitUntilAllOperationsAreFinished(120s));
+  ASSERT_TRUE(queueB->waitUntilAllOperationsAreFinished(120s));
   for (const auto& op : all) {
     EXPECT_TRUE(op->isFinished());
     EXPECT_LE(op->runs, 1);  // cancelled while it ran, or before

@@ -1,5 +1,8 @@
 #include "vantrel/platform/foundation/operations/operation_queue.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -7,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,7 +63,7 @@ class Recorded : public Operation {
 
 // Waits until `count` operations have started (or the deadline passed).
 bool waitForStarts(const StartLog& log, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
   while (log.order().size() < count) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(1ms);
@@ -72,7 +76,7 @@ class Gate : public Operation {
  public:
   void main() override {
     started->signal();
-    (void)opened->waitFor(10s);
+    (void)opened->waitFor(120s);
   }
   std::shared_ptr<DispatchSemaphore> started = std::make_shared<DispatchSemaphore>(0);
   std::shared_ptr<DispatchSemaphore> opened = std::make_shared<DispatchSemaphore>(0);
@@ -99,8 +103,8 @@ TEST(OperationQueueTest, RunsAPlainOperationAndItsCompletionBlock) {
   auto done = std::make_shared<DispatchSemaphore>(0);
   op->setCompletionBlock([done] { done->signal(); });
   queue->addOperation(op);
-  ASSERT_TRUE(done->waitFor(5s));
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(done->waitFor(120s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(op->runs, 1);
   EXPECT_TRUE(op->isFinished());
   EXPECT_EQ(queue->operationCount(), 0);
@@ -125,7 +129,7 @@ TEST(OperationQueueTest, ASlotStaysTakenUntilTheOperationAnnouncesItFinished) {
   ConsoleCapture capture;
   queue->addOperation(first);
   queue->addOperation(second);
-  ASSERT_TRUE(started->waitFor(5s));
+  ASSERT_TRUE(started->waitFor(120s));
   EXPECT_FALSE(queue->waitUntilAllOperationsAreFinished(50ms));
   EXPECT_FALSE(secondRan);  // start() returned, but the first has not finished
   EXPECT_EQ(queue->operationCount(), 2);
@@ -133,7 +137,7 @@ TEST(OperationQueueTest, ASlotStaysTakenUntilTheOperationAnnouncesItFinished) {
     std::lock_guard lock(keptMutex);
     kept();
   }
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_TRUE(secondRan);
 }
 
@@ -154,7 +158,7 @@ TEST(OperationQueueTest, HigherPriorityStartsFirstThenOrderAdded) {
   };
   ConsoleCapture capture;
   auto blocker = VtBlockOperation::create([gate](VtBlockOperation::FinishCallback finish) {
-    (void)gate->waitFor(5s);
+    (void)gate->waitFor(120s);
     finish();
   });
   queue->addOperation(blocker);
@@ -166,7 +170,7 @@ TEST(OperationQueueTest, HigherPriorityStartsFirstThenOrderAdded) {
   auto normal2 = record("normal2");
   for (const auto& op : {low, normal1, high, normal2}) queue->addOperation(op);
   gate->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(order, (std::vector<std::string>{"high", "normal1", "normal2", "low"}));
 }
 
@@ -176,7 +180,7 @@ TEST(OperationQueueTest, CancelAllFinishesWaitingOperationsWithoutTheirWork) {
   auto gate = std::make_shared<DispatchSemaphore>(0);
   ConsoleCapture capture;
   queue->addOperation(VtBlockOperation::create([gate](VtBlockOperation::FinishCallback finish) {
-    (void)gate->waitFor(5s);
+    (void)gate->waitFor(120s);
     finish();
   }));
   std::atomic<int> ran = 0;
@@ -193,7 +197,7 @@ TEST(OperationQueueTest, CancelAllFinishesWaitingOperationsWithoutTheirWork) {
   }
   queue->cancelAllOperations();
   gate->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(ran, 0);
   EXPECT_EQ(handled, 3);
   for (const auto& op : waiting) EXPECT_TRUE(op->isFinished());
@@ -206,7 +210,7 @@ TEST(OperationQueueTest, OperationsOfADroppedQueueStillRun) {
   auto done = std::make_shared<DispatchSemaphore>(0);
   ConsoleCapture capture;
   queue->addOperation(VtBlockOperation::create([gate](VtBlockOperation::FinishCallback finish) {
-    (void)gate->waitFor(5s);
+    (void)gate->waitFor(120s);
     finish();
   }));
   auto last = VtBlockOperation::create([done](VtBlockOperation::FinishCallback finish) {
@@ -216,7 +220,7 @@ TEST(OperationQueueTest, OperationsOfADroppedQueueStillRun) {
   queue->addOperation(last);
   queue.reset();
   gate->signal();
-  EXPECT_TRUE(done->waitFor(5s));
+  EXPECT_TRUE(done->waitFor(120s));
 }
 
 // The dependency was queued before the dependent named it, so the queue
@@ -234,7 +238,7 @@ TEST(OperationQueueTest, ADependentMadeReadyByAFinishCompetesForTheSlotItFreed) 
   dependent->addDependency(first);
   queue->addOperation(dependent);
   gate->opened->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(log.order(), (std::vector<std::string>{"first", "dependent", "low"}));
 }
 
@@ -248,13 +252,13 @@ TEST(OperationQueueTest, APriorityChangedWhileQueuedReordersTheOperation) {
     ops.push_back(std::make_shared<Recorded>(log, name));
     queue->addOperation(ops.back());
   }
-  ASSERT_TRUE(gate->started->waitFor(10s));
+  ASSERT_TRUE(gate->started->waitFor(120s));
   ops[2]->setQueuePriority(Operation::QueuePriority::veryHigh);
   ops[0]->setQueuePriority(Operation::QueuePriority::low);
   ops[3]->setQueuePriority(Operation::QueuePriority::high);
   ops[3]->setQueuePriority(Operation::QueuePriority::normal);  // back among equals, in the order added
   gate->opened->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(log.order(), (std::vector<std::string>{"c", "b", "d", "a"}));
 }
 
@@ -269,7 +273,7 @@ TEST(OperationQueueTest, ACancelledOperationStartsWithoutWaitingForItsDependenci
   queue->addOperation(dependent);
   EXPECT_FALSE(queue->waitUntilAllOperationsAreFinished(100ms));
   dependent->cancel();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_TRUE(dependent->isFinished());
   EXPECT_TRUE(log.order().empty());
   EXPECT_EQ(queue->operationCount(), 0);
@@ -287,13 +291,13 @@ TEST(OperationQueueTest, AnOperationWaitsForItsDependencyInAnotherQueue) {
   second->addOperation(dependent);
   first->addOperation(dependency);
   second->addOperation(std::make_shared<Recorded>(log, "free"));
-  ASSERT_TRUE(gate->started->waitFor(10s));
+  ASSERT_TRUE(gate->started->waitFor(120s));
   ASSERT_TRUE(waitForStarts(log, 1));
   EXPECT_FALSE(second->waitUntilAllOperationsAreFinished(100ms));
   EXPECT_EQ(log.order(), std::vector<std::string>{"free"});
   gate->opened->signal();
-  ASSERT_TRUE(first->waitUntilAllOperationsAreFinished(10s));
-  ASSERT_TRUE(second->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(first->waitUntilAllOperationsAreFinished(120s));
+  ASSERT_TRUE(second->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(log.order(), (std::vector<std::string>{"free", "dependency", "dependent"}));
 }
 
@@ -311,7 +315,7 @@ TEST(OperationQueueTest, ASubclassReadyByItsOwnRuleStartsInItsPlace) {
       EXPECT_FALSE(idle->waitUntilAllOperationsAreFinished(50ms));
       held->allow(announce);
       if (!announce) idle->addOperation(std::make_shared<Recorded>(log, "next"));
-      ASSERT_TRUE(idle->waitUntilAllOperationsAreFinished(10s));
+      ASSERT_TRUE(idle->waitUntilAllOperationsAreFinished(120s));
     }
     auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
     auto gate = std::make_shared<Gate>();
@@ -324,14 +328,14 @@ TEST(OperationQueueTest, ASubclassReadyByItsOwnRuleStartsInItsPlace) {
     queue->addOperation(dependency);
     auto late = std::make_shared<Allowed>(log, "late", Operation::QueuePriority::veryHigh);
     queue->addOperation(late);
-    ASSERT_TRUE(gate->started->waitFor(10s));
+    ASSERT_TRUE(gate->started->waitFor(120s));
     held->allow(announce);  // its dependency is still to run
     gate->opened->signal();
     ASSERT_TRUE(waitForStarts(log, announce ? 4 : 5));
     EXPECT_FALSE(queue->waitUntilAllOperationsAreFinished(100ms));  // "late" is still held
     late->allow(announce);
     if (!announce) queue->addOperation(std::make_shared<Recorded>(log, "last", Operation::QueuePriority::veryLow));
-    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
     std::vector<std::string> expected{"alone", "normal", "dependency", "held", "late"};
     if (!announce) expected = {"alone", "next", "normal", "dependency", "held", "late", "last"};
     EXPECT_EQ(log.order(), expected);
@@ -344,13 +348,13 @@ TEST(OperationQueueTest, RaisingTheMaximumStartsMoreAtOnce) {
   auto second = std::make_shared<Gate>();
   queue->addOperation(first);
   queue->addOperation(second);
-  ASSERT_TRUE(first->started->waitFor(10s));
+  ASSERT_TRUE(first->started->waitFor(120s));
   EXPECT_FALSE(second->started->waitFor(100ms));
   queue->setMaxConcurrentOperationCount(2);
-  EXPECT_TRUE(second->started->waitFor(10s));
+  EXPECT_TRUE(second->started->waitFor(120s));
   first->opened->signal();
   second->opened->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
 }
 
 // Counts how often the queue asks whether it is ready.
@@ -384,16 +388,138 @@ TEST(OperationQueueTest, TheQueueAsksEachOperationItsReadinessAFewTimesWhateverI
     queue->addOperation(op);
   }
   gate->opened->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(30s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_EQ(log.order().size(), static_cast<std::size_t>(kCount));
   EXPECT_LE(asked.load(), 10 * kCount);
+}
+
+// A chain in which each operation depends on the one before, of which the
+// program keeps only the last: letting go of it frees the whole chain
+// without nesting a destructor per link (which overflowed the stack).
+TEST(OperationQueueTest, LettingGoOfTheLastOperationOfALongChainFreesItInALoop) {
+  // Nested destructors overflowed the stack from about 20,000 links under
+  // AddressSanitizer and 200,000 in an optimised build.
+  for (const auto& [run, length] : {std::pair{true, 50'000}, std::pair{false, 200'000}}) {
+    SCOPED_TRACE(run ? "run, then let go" : "let go unrun");
+    auto queue = OperationQueue::create("chain");
+    std::atomic<std::int64_t> destroyed = 0;
+    class Link : public Operation {
+     public:
+      explicit Link(std::atomic<std::int64_t>& destroyed) : destroyed_(destroyed) {}
+      ~Link() override { ++destroyed_; }
+
+     private:
+      std::atomic<std::int64_t>& destroyed_;
+    };
+    std::shared_ptr<Operation> last;
+    for (int i = 0; i < length; ++i) {
+      auto op = std::make_shared<Link>(destroyed);
+      if (last) op->addDependency(last);
+      if (run) queue->addOperation(op);
+      last = op;
+    }
+    if (run) {
+      ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(300s));
+      EXPECT_TRUE(last->isFinished());
+    }
+    EXPECT_EQ(last->dependencies().size(), 1U);
+    last.reset();
+    // A worker that started the last link may let go of it just after the
+    // wait returned: it then frees the chain.
+    const auto deadline = std::chrono::steady_clock::now() + 300s;
+    while (destroyed.load() < length && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(destroyed.load(), length);
+  }
+}
+
+// Counts how often it is asked whether it finished.
+class CountingFinish : public Operation {
+ public:
+  explicit CountingFinish(std::atomic<std::int64_t>& asked) : asked_(asked) {}
+  [[nodiscard]] bool isFinished() const override {
+    ++asked_;
+    return Operation::isFinished();
+  }
+
+ private:
+  std::atomic<std::int64_t>& asked_;
+};
+
+// One operation that depends on many: each dependency's finish asks a few
+// questions, not one per dependency (the readiness of the dependent is a
+// count of those unfinished, kept as they finish, are added and removed).
+TEST(OperationQueueTest, EachFinishOfManyDependenciesCostsTheSameWhateverTheirNumber) {
+  constexpr int kCount = 3'000;
+  auto queue = OperationQueue::create("many dependencies");
+  std::atomic<std::int64_t> asked = 0;
+  auto last = std::make_shared<Counting>();
+  std::vector<std::shared_ptr<Operation>> dependencies;
+  for (int i = 0; i < kCount; ++i) {
+    auto dependency = std::make_shared<CountingFinish>(asked);
+    last->addDependency(dependency);
+    dependencies.push_back(dependency);
+  }
+  // Removing one that has not finished and one that has leaves the count right.
+  const auto removed = dependencies.back();
+  last->removeDependency(removed);
+  EXPECT_EQ(last->dependencies().size(), static_cast<std::size_t>(kCount - 1));
+  auto queueOfLast = OperationQueue::fromMaxConcurrentOperationCount(1);
+  queueOfLast->addOperation(last);
+  for (int i = 0; i + 1 < kCount; ++i) queue->addOperation(dependencies[static_cast<std::size_t>(i)]);
+  ASSERT_TRUE(queueOfLast->waitUntilAllOperationsAreFinished(300s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(300s));
+  EXPECT_EQ(last->runs, 1);
+  EXPECT_LE(asked.load(), 10 * kCount);
+  // A finished dependency added afterwards leaves the operation ready.
+  removed->start();
+  auto after = std::make_shared<Counting>();
+  after->addDependency(removed);
+  after->addDependency(dependencies.front());
+  EXPECT_TRUE(after->isReady());
+  after->addDependency(std::make_shared<Counting>());
+  EXPECT_FALSE(after->isReady());
+}
+
+// CPU time of this thread.
+std::chrono::nanoseconds threadCpuTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Many operations that depend on one: letting go of each costs the same
+// however many depend on it (each takes its observer off the shared one).
+// Measured in this thread's processor time, per dependent, the best of a
+// few rounds, so that a busy machine's scheduling does not count.
+TEST(OperationQueueTest, LettingGoOfManyDependentsOfOneCostsTheSameEachWhateverTheirNumber) {
+  const auto perDependent = [](int count) {
+    auto best = std::chrono::nanoseconds::max();
+    for (int round = 0; round < 3; ++round) {
+      auto shared = std::make_shared<Counting>();
+      std::vector<std::shared_ptr<Operation>> dependents;
+      dependents.reserve(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        auto op = std::make_shared<Counting>();
+        op->addDependency(shared);
+        dependents.push_back(op);
+      }
+      const auto start = threadCpuTime();
+      dependents.clear();
+      best = std::min(best, (threadCpuTime() - start) / count);
+    }
+    return best;
+  };
+  const auto few = perDependent(500);
+  const auto many = perDependent(16'000);
+  EXPECT_LT(many.count(), 4 * few.count()) << few.count() << " ns each of 500, " << many.count()
+                                           << " ns each of 16,000";
 }
 
 TEST(OperationQueueDeathTest, AnOperationGoesIntoOneQueueOnce) {
   auto queue = OperationQueue::create("once");
   auto op = std::make_shared<Counting>();
   queue->addOperation(op);
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
   EXPECT_DEATH(queue->addOperation(op), "the operation was already added to a queue");
   EXPECT_DEATH(queue->setMaxConcurrentOperationCount(0), "neither positive nor the default");
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -38,10 +37,35 @@ void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues);
 
 // ---- Operation ------------------------------------------------------------
 
+namespace {
+
+// The dependencies let go of by the operations being destroyed on this
+// thread, while an outer destructor lets go of them in turn: a chain of any
+// length is freed in a loop, never by destructors nested as deep as it.
+thread_local std::vector<std::shared_ptr<Operation>>* releasingDependencies = nullptr;
+
+}  // namespace
+
 Operation::Operation() = default;
 Operation::~Operation() {
+  if (dependencies_.empty()) return;
   // The dependencies may outlive this operation: take its observers off them.
   for (const Dependency& d : dependencies_) d.operation->removeObserver(d.observerToken);
+  dependencyPlaces_.clear();
+  if (releasingDependencies != nullptr) {
+    for (Dependency& d : dependencies_) releasingDependencies->push_back(std::move(d.operation));
+    return;
+  }
+  std::vector<std::shared_ptr<Operation>> pending;
+  pending.reserve(dependencies_.size());
+  for (Dependency& d : dependencies_) pending.push_back(std::move(d.operation));
+  releasingDependencies = &pending;
+  while (!pending.empty()) {
+    std::shared_ptr<Operation> next = std::move(pending.back());
+    pending.pop_back();
+    next.reset();  // a dependency destroyed here adds its own to `pending`
+  }
+  releasingDependencies = nullptr;
 }
 
 void Operation::start() {
@@ -76,10 +100,7 @@ void Operation::cancel() {
 bool Operation::isExecuting() const { return executing_; }
 bool Operation::isFinished() const { return finished_; }
 bool Operation::isCancelled() const { return cancelled_; }
-bool Operation::isReady() const {
-  std::vector<std::shared_ptr<Operation>> all = dependencies();
-  return std::all_of(all.begin(), all.end(), [](const auto& d) { return d->isFinished(); });
-}
+bool Operation::isReady() const { return unfinishedDependencies_.load() == 0; }
 bool Operation::isAsynchronous() const { return false; }
 
 std::function<void()> Operation::completionBlock() const {
@@ -112,31 +133,47 @@ void Operation::addDependency(const std::shared_ptr<Operation>& operation) {
   if (weakSelf.expired()) fatal("Operation: addDependency on an operation not held by std::shared_ptr");
   {
     std::lock_guard lock(mutex_);
-    for (const Dependency& d : dependencies_) {
-      if (d.operation == operation) return;
-    }
+    if (dependencyPlaces_.count(operation.get()) != 0) return;
   }
-  // Observed before it is listed, so a finish in between is still announced.
-  // The observer holds this operation weakly: the dependency must not keep
-  // its dependents alive.
+  // Observed before it is listed, so a finish in between is still seen (by
+  // the look at its state below). The observer holds this operation weakly:
+  // the dependency must not keep its dependents alive.
   const std::uint64_t token =
       operation->addObserver("isFinished", [weakSelf](Operation& dependency, std::string_view, bool prior) {
         if (prior || !dependency.isFinished()) return;
-        if (auto self = weakSelf.lock()) self->announceReadiness();
+        if (auto self = weakSelf.lock()) self->dependencyFinished(dependency);
       });
   bool added = false;
   {
     std::lock_guard lock(mutex_);
-    const bool listed = std::any_of(dependencies_.begin(), dependencies_.end(),
-                                    [&](const Dependency& d) { return d.operation == operation; });
-    if (!listed) {
-      dependencies_.push_back(Dependency{operation, token});
+    if (dependencyPlaces_.count(operation.get()) == 0) {
+      auto place = dependencies_.insert(dependencies_.end(), Dependency{operation, token, true});
+      dependencyPlaces_.emplace(operation.get(), place);
+      unfinishedDependencies_.fetch_add(1);
       added = true;
     }
   }
   if (!added) {
     operation->removeObserver(token);  // another thread listed it meanwhile
     return;
+  }
+  // Asked outside the lock (a subclass's answer is its own code). A finish
+  // announced before the listing is seen here, one after it by the observer;
+  // each counts it once.
+  if (operation->isFinished()) {
+    dependencyFinished(*operation);
+  } else {
+    announceReadiness();
+  }
+}
+
+void Operation::dependencyFinished(const Operation& dependency) {
+  {
+    std::lock_guard lock(mutex_);
+    auto found = dependencyPlaces_.find(&dependency);
+    if (found == dependencyPlaces_.end() || !found->second->unfinished) return;
+    found->second->unfinished = false;
+    unfinishedDependencies_.fetch_sub(1);
   }
   announceReadiness();
 }
@@ -146,15 +183,13 @@ void Operation::removeDependency(const std::shared_ptr<Operation>& operation) {
   std::optional<Dependency> removed;
   {
     std::lock_guard lock(mutex_);
-    for (auto it = dependencies_.begin(); it != dependencies_.end(); ++it) {
-      if (it->operation == operation) {
-        removed = std::move(*it);
-        dependencies_.erase(it);
-        break;
-      }
-    }
+    auto found = dependencyPlaces_.find(operation.get());
+    if (found == dependencyPlaces_.end()) return;
+    removed = std::move(*found->second);
+    dependencies_.erase(found->second);
+    dependencyPlaces_.erase(found);
+    if (removed->unfinished) unfinishedDependencies_.fetch_sub(1);
   }
-  if (!removed) return;
   operation->removeObserver(removed->observerToken);
   announceReadiness();
 }
@@ -177,17 +212,17 @@ std::uint64_t Operation::addObserver(std::string keyPath, KeyValueObserver obser
       std::move(observer));
   std::lock_guard lock(mutex_);
   const std::uint64_t token = nextToken_++;
-  observations_.push_back(Observation{token, std::move(keyPath), std::move(kept)});
+  observations_.emplace_hint(observations_.end(), token, Observation{token, std::move(keyPath), std::move(kept)});
   return token;
 }
 
 void Operation::removeObserver(std::uint64_t token) {
-  std::vector<Observation> gone;  // destroyed after the lock is released
+  std::optional<Observation> gone;  // destroyed after the lock is released (declared before it)
   std::lock_guard lock(mutex_);
-  auto kept = std::stable_partition(observations_.begin(), observations_.end(),
-                                    [token](const Observation& o) { return o.token != token; });
-  std::move(kept, observations_.end(), std::back_inserter(gone));
-  observations_.erase(kept, observations_.end());
+  auto found = observations_.find(token);
+  if (found == observations_.end()) return;
+  gone = std::move(found->second);
+  observations_.erase(found);
 }
 
 std::vector<std::string> Operation::keyPathsForValuesAffectingValueForKey(std::string_view) const { return {}; }
@@ -196,7 +231,8 @@ void Operation::notifyObservers(std::string_view key, bool prior) {
   std::vector<Observation> snapshot;
   {
     std::lock_guard lock(mutex_);
-    snapshot = observations_;
+    snapshot.reserve(observations_.size());
+    for (const auto& [token, observation] : observations_) snapshot.push_back(observation);
   }
   for (Observation& o : snapshot) {
     bool affected = o.keyPath == key;
@@ -265,6 +301,10 @@ struct OperationQueue::State {
   // Highest priority first, then first added first.
   using ReadyKey = std::pair<int, std::uint64_t>;
   struct Entry {
+    // Keeps loaded the code of the operation's class (a plugin's subclass)
+    // while the queue may call it or let go of the operation: declared
+    // first, let go last.
+    core_internal::ClosureCode code;
     std::shared_ptr<Operation> operation;
     std::uint64_t order = 0;
     Place place = Place::waiting;
@@ -329,8 +369,8 @@ struct OperationQueue::State {
 
   // Takes the operations that may start now (under the part's lock); the
   // caller starts them after releasing the lock.
-  std::vector<std::shared_ptr<Operation>> takeStartable(Part& p) {
-    std::vector<std::shared_ptr<Operation>> out;
+  std::vector<StartOperation> takeStartable(Part& p) {
+    std::vector<StartOperation> out;
     if (p.running >= limit()) return out;
     for (auto it = p.held.begin(); it != p.held.end();) {
       Entry& entry = *(it++)->second;
@@ -345,7 +385,8 @@ struct OperationQueue::State {
       unlist(p, entry);
       entry.place = Place::running;
       ++p.running;
-      out.push_back(entry.operation);
+      out.push_back(StartOperation{std::make_shared<const core_internal::ClosureCode>(entry.code.copy()),
+                                   entry.operation});
     }
     return out;
   }
@@ -362,7 +403,7 @@ struct OperationQueue::State {
   }
 
   void startWhatMay() {
-    std::vector<std::shared_ptr<Operation>> startable;
+    std::vector<StartOperation> startable;
     {
       Part& p = here();
       std::lock_guard lock(p.mutex);
@@ -387,7 +428,10 @@ struct OperationQueue::State {
 
   // An operation announced that it finished.
   static void finished(const std::shared_ptr<State>& state, const Operation& operation) {
-    std::shared_ptr<Operation> done;  // let go after the lock: it may be the last holder
+    // Let go of after the lock: the queue may be the operation's last
+    // holder. Its code goes after it.
+    core_internal::ClosureCode code;
+    std::shared_ptr<Operation> done;
     Part& p = state->here();
     {
       std::lock_guard lock(p.mutex);
@@ -396,11 +440,13 @@ struct OperationQueue::State {
       Entry& entry = found->second;
       if (entry.place == Place::running) --p.running;
       unlist(p, entry);
+      code = std::move(entry.code);
       done = std::move(entry.operation);
       p.entries.erase(found);
       ++p.releasing;
     }
     done.reset();
+    code = core_internal::ClosureCode();
     {
       std::lock_guard lock(p.mutex);
       --p.releasing;
@@ -417,12 +463,8 @@ struct OperationQueue::State {
     place(p, found->second, true);
   }
 
-  static void launch(std::vector<std::shared_ptr<Operation>> operations) {
-    for (auto& operation : operations) {
-      const Operation& started = *operation;
-      auto code = std::make_shared<const core_internal::ClosureCode>(core_internal::ClosureCode::ofClassOf(started));
-      DispatchQueue::global()->async(StartOperation{std::move(code), std::move(operation)});
-    }
+  static void launch(std::vector<StartOperation> operations) {
+    for (auto& start : operations) DispatchQueue::global()->async(std::move(start));
   }
 };
 
@@ -502,11 +544,15 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   };
   operation->addObserver("isReady", readinessChanged);
   operation->addObserver("isCancelled", readinessChanged);
+  // Taken before the queue holds it: from now on the queue may call the
+  // operation's class, and may be the one that lets go of it.
+  core_internal::ClosureCode code = core_internal::ClosureCode::ofClassOf(*operation);
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
     const Operation* key = operation.get();
     State::Entry& entry = p.entries[key];
+    entry.code = std::move(code);
     entry.operation = std::move(operation);
     entry.order = p.nextOrder++;
     State::place(p, entry, State::startable(*entry.operation));
@@ -521,23 +567,37 @@ std::int64_t OperationQueue::operationCount() const {
 }
 
 void OperationQueue::cancelAllOperations() {
-  // Those waiting first, then those running, each in the order added.
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<Operation>>> waiting;
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<Operation>>> running;
+  // Those waiting first, then those running, each in the order added. Each
+  // with its code: the queue may let go of one meanwhile, leaving this call
+  // its last holder.
+  struct Cancelled {
+    std::uint64_t order;
+    core_internal::ClosureCode code;
+    std::shared_ptr<Operation> operation;
+  };
+  std::vector<Cancelled> waiting;
+  std::vector<Cancelled> running;
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
     for (const auto& [key, entry] : p.entries) {
-      (entry.place == State::Place::running ? running : waiting).emplace_back(entry.order, entry.operation);
+      (entry.place == State::Place::running ? running : waiting)
+          .push_back(Cancelled{entry.order, entry.code.copy(), entry.operation});
     }
   }
-  const auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  const auto byOrder = [](const Cancelled& a, const Cancelled& b) { return a.order < b.order; };
   std::sort(waiting.begin(), waiting.end(), byOrder);
   std::sort(running.begin(), running.end(), byOrder);
   // Cancelled outside the lock: cancelling announces changes, and observers
-  // may come back to this queue.
-  for (const auto& [order, operation] : waiting) operation->cancel();
-  for (const auto& [order, operation] : running) operation->cancel();
+  // may come back to this queue. Each is let go of as soon as it is
+  // cancelled, then its code.
+  for (std::vector<Cancelled>* list : {&waiting, &running}) {
+    for (Cancelled& each : *list) {
+      each.operation->cancel();
+      each.operation.reset();
+      each.code = core_internal::ClosureCode();
+    }
+  }
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {

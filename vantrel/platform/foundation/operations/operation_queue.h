@@ -32,8 +32,9 @@
 // calling `start()` on a worker of the global pool, and counts one as done
 // when it announces "isFinished" (so an operation may finish later, on any
 // thread). An operation is ready once every operation it depends on has
-// finished (a cancelled one counts once it has finished); it announces
-// "isReady" when a dependency finishes, is added or is removed. A queued
+// announced that it finished (a cancelled one counts once it has
+// finished); it announces "isReady" when a dependency finishes, is added or
+// is removed. A queued
 // operation that is cancelled starts (and so finishes) without waiting for
 // its dependencies. A change of priority while queued reorders it. Adding,
 // starting and finishing an operation cost the same however many are
@@ -51,7 +52,10 @@
 // finish and announcement of the queue (only such operations are asked at
 // every turn); while it answers false with a dependency unfinished, the
 // queue asks it again when a dependency finishes.
-// Operations added keep running when the queue object is dropped.
+// Operations added keep running when the queue object is dropped. An
+// operation whose class a plugin defines keeps the plugin loaded from the
+// moment it is added until the queue has let go of it (once it finished),
+// so the queue never calls into, nor destroys it with, unmapped code.
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
@@ -63,12 +67,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vantrel/api.h"
@@ -107,6 +115,12 @@ class Operation : public std::enable_shared_from_this<Operation> {
 
   // Dependencies are held strongly; adding one twice, or the operation
   // itself, does nothing. Both need operations held by `std::shared_ptr`.
+  // `dependencies()` answers them in the order added. Adding or removing
+  // one, a dependency's finish and `isReady()` cost the same however many
+  // an operation has, and an operation observed by many costs the same to
+  // observe and stop observing. Letting go of the last operation of a chain
+  // of any length frees the chain in a loop on the releasing thread, never
+  // by destructors nested as deep as the chain.
   void addDependency(const std::shared_ptr<Operation>& operation);
   void removeDependency(const std::shared_ptr<Operation>& operation);
   [[nodiscard]] std::vector<std::shared_ptr<Operation>> dependencies() const;
@@ -124,6 +138,8 @@ class Operation : public std::enable_shared_from_this<Operation> {
   void notifyObservers(std::string_view key, bool prior);
   void runCompletionBlockIfFinished();
   void announceReadiness();
+  // A dependency announced that it finished: counts it once.
+  void dependencyFinished(const Operation& dependency);
 
   struct Observation {
     std::uint64_t token;
@@ -132,7 +148,7 @@ class Operation : public std::enable_shared_from_this<Operation> {
   };
 
   mutable std::mutex mutex_;  // guards the fields below it
-  std::vector<Observation> observations_;
+  std::map<std::uint64_t, Observation> observations_;  // by token: in the order added
   std::uint64_t nextToken_ = 1;
   // Kept with its code (a plugin's block keeps the plugin loaded); let go
   // once it has run.
@@ -141,8 +157,12 @@ class Operation : public std::enable_shared_from_this<Operation> {
   struct Dependency {
     std::shared_ptr<Operation> operation;
     std::uint64_t observerToken;  // this operation's "isFinished" observer on it
+    bool unfinished;              // counted in unfinishedDependencies_
   };
-  std::vector<Dependency> dependencies_;
+  std::list<Dependency> dependencies_;  // in the order added
+  std::unordered_map<const Operation*, std::list<Dependency>::iterator> dependencyPlaces_;
+  // Dependencies not yet known to have finished; written under mutex_.
+  std::atomic<std::size_t> unfinishedDependencies_{0};
 
   std::atomic<bool> executing_{false};
   std::atomic<bool> finished_{false};
