@@ -9,13 +9,18 @@
 //   log->logLine("started");                  // "2017-03-05 14:07:09.042started\n"
 //   log->logLine("plain", false);             // "plain\n"
 //
-// The date is taken on the caller's thread at the call and written as
-// "yyyy-MM-dd HH:mm:ss.SSS" in the process's local time zone (TZ, else
-// /etc/localtime), Gregorian calendar, ASCII digits whatever the user's
-// locale: core's local date, the same as every other local date of the
-// library at that moment (stamps, DateFormatter in the current zone). A
-// change of TZ or of the zone file (/etc/localtime replaced) is followed
-// within about a second; see vantrel/core/date_text.h. A value of `log` that holds a
+// The instant is taken on the caller's thread at the call; the line's text
+// is made later, on the logger's own thread, as it is written, and the
+// instant is written there as "yyyy-MM-dd HH:mm:ss.SSS" in the process's
+// local time zone (TZ, else /etc/localtime) in force then, Gregorian
+// calendar, ASCII digits whatever the user's locale: core's local date, the
+// same as every other local date of the library made at that moment
+// (stamps, DateFormatter in the current zone). So a zone that comes into
+// force between the call and the write (after `log()` returned, while the
+// line waits in the queue) is the one the line shows; the instant is the
+// call's either way, and no line shows a zone older than the one in force
+// at the call. A change of TZ or of the zone file (/etc/localtime replaced)
+// is followed within about a second; see vantrel/core/date_text.h. A value of `log` that holds a
 // comma, a double quote, CR or LF is quoted as RFC 4180 asks: wrapped in
 // double quotes, its own double quotes doubled (`a, "b"` is written
 // `"a, ""b"""`); any other value, and the line of `logLine`, is written as

@@ -72,7 +72,12 @@ class ScopedScreenProvider {
 // ends the process), and one that stops answering makes it answer so after
 // 5 s. One that stops half way through a reply makes every later call for
 // that server (whatever the screen) answer so at once, until it sends the
-// rest or goes away; calls for other servers answer as usual.
+// rest or goes away; calls for other servers answer as usual. One that
+// stops while a connection to it is being set up costs every display's
+// calls, other servers' included: until it answers or goes away, each
+// answers no screens or no image after 5 s, and at once while an earlier
+// call's connection to that display still waits for its turn (the
+// library's connections to X servers are set up one at a time).
 // Thread-safe.
 class X11ScreenProvider : public ScreenProvider {
  public:
