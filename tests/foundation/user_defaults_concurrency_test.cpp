@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +20,12 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
+#include "vantrel/core/console_loggers.h"
 #include "vantrel/platform/foundation/defaults/user_defaults.h"
+#include "vantrel/platform/posix/read_file.h"
 #include "vantrel/platform/posix/unique_fd.h"
 
-namespace vantrel {
+namespace vantrel::user_defaults_concurrency_test {
 namespace {
 
 constexpr const char* kChildVariable = "VANTREL_DEFAULTS_CHILD";
@@ -223,6 +227,206 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothin
       << synchronizing->dictionaryRepresentation().size() << " of 3 changes written";
 }
 
+constexpr const char* kLetGoChildVariable = "VANTREL_DEFAULTS_LET_GO_CHILD";
+
+// How the domain is written once the lock file is free, in the cases below.
+enum class NextWrite { create, standard, synchronize, queuedWrite, exitHook, noneLockHeldAtExit };
+
+struct LetGoCase {
+  const char* name;
+  NextWrite next;
+  // The store that changed the keys last stays (the shared store); else it
+  // is let go of with the others.
+  bool newerKept;
+};
+
+const LetGoCase kLetGoCases[] = {
+    {"create, while the store with the newer changes is live", NextWrite::create, true},
+    {"create, no store of the domain left", NextWrite::create, false},
+    {"standard(), no store of the domain left", NextWrite::standard, false},
+    {"synchronize() of a store with nothing pending", NextWrite::synchronize, false},
+    {"another store's queued write, while the store with the newer changes is live", NextWrite::queuedWrite, true},
+    {"the exit hook, while the store with the newer changes is live", NextWrite::exitHook, true},
+    {"the exit hook, no store of the domain left", NextWrite::exitHook, false},
+    {"none: the lock is still held at exit", NextWrite::noneLockHeldAtExit, false},
+};
+
+// What the file holds after the domain's next write: the let-go stores'
+// keys, under the newer changes made after them (store0 set again, store1
+// removed).
+std::string expectedLetGoFile(NextWrite next) {
+  return std::string("{") + (next == NextWrite::queuedWrite ? "\"later\":{\"type\":\"integer\",\"value\":4}," : "") +
+         "\"newer\":{\"type\":\"integer\",\"value\":3},"
+         "\"store0\":{\"type\":\"integer\",\"value\":2},"
+         "\"store2\":{\"type\":\"integer\",\"value\":1}}\n";
+}
+
+std::string fileText(const std::string& path) {
+  std::string text;
+  (void)posix::readFile(path, text);
+  return text;
+}
+
+// Runs only inside the child processes of the next test. Three stores of
+// the domain set a key each, and the shared store then changes two of those
+// keys again; their writes fail (the lock file is a folder). Another holder
+// of the lock file then keeps it past every bound while a fourth store's
+// `synchronize()` on another thread goes through the stores, and this
+// thread lets go of the three (and of the shared store, unless kept)
+// during that call. Their last writes fail too. Once those have ended,
+// the lock is let go of (but in the last case) and the domain is written
+// as the case says: that write brings every change to the file, the newer
+// ones over the older.
+TEST(UserDefaultsConcurrencyTest, StoresLetGoOfUnderAHeldLockChild) {
+  using Clock = std::chrono::steady_clock;
+  const char* setting = std::getenv(kLetGoChildVariable);
+  if (setting == nullptr) GTEST_SKIP() << "runs as a child process only";
+  const std::string text = setting;
+  const auto bar = text.find('|');
+  ASSERT_NE(bar, std::string::npos);
+  const LetGoCase& c = kLetGoCases[std::stoul(text.substr(bar + 1))];
+  UserDefaults::setDirectoryForTesting(text.substr(0, bar));
+  const auto waitUntil = [](Clock::time_point deadline, const std::function<bool()>& done) {
+    while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+  };
+  // The write queue is serial: once a write queued now on a domain of its
+  // own has reached its file, every block queued before it has ended.
+  const auto probe = UserDefaults::create("probe");
+  int probes = 0;
+  const auto waitForTheWriteQueue = [&] {
+    const std::string value = std::to_string(++probes);
+    probe->set("probe", probes);
+    return waitUntil(Clock::now() + std::chrono::seconds(60), [&] {
+      return fileText(probe->filePath()).find("\"value\":" + value + "}") != std::string::npos;
+    });
+  };
+
+  auto newer = UserDefaults::standard();
+  const std::string domain = newer->domain();
+  std::vector<std::shared_ptr<UserDefaults>> dropped = {
+      UserDefaults::create(domain), UserDefaults::create(domain), UserDefaults::create(domain)};
+  auto synchronizing = UserDefaults::create(domain);
+  const std::string path = synchronizing->filePath();
+  ASSERT_TRUE(std::filesystem::create_directory(path + ".lock"));
+  for (std::size_t i = 0; i < dropped.size(); ++i) EXPECT_TRUE(dropped[i]->set("store" + std::to_string(i), 1));
+  EXPECT_TRUE(newer->set("store0", 2));
+  EXPECT_TRUE(newer->removeObject("store1"));
+  EXPECT_TRUE(newer->set("newer", 3));
+  ASSERT_TRUE(waitForTheWriteQueue()) << "the queued writes did not end";
+  std::filesystem::remove(path + ".lock");
+  // Its own open file description: an flock of the stores' descriptors
+  // waits for it as it would for another process's.
+  posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+
+  std::atomic<bool> ended{false};
+  bool synchronized = true;
+  const auto start = Clock::now();
+  std::thread caller([&] {
+    synchronized = synchronizing->synchronize();
+    ended = true;
+  });
+  const bool held = waitUntil(start + UserDefaults::kFileLockWaitBound, [&] {
+    return ended || std::all_of(dropped.begin(), dropped.end(), [](const auto& s) { return s.use_count() > 1; });
+  });
+  EXPECT_TRUE(held && !ended) << "the call ended before it held the stores";
+  dropped.clear();
+  if (!c.newerKept) {
+    UserDefaults::resetStandardUserDefaults();
+    newer.reset();
+  }
+  caller.join();
+  EXPECT_FALSE(synchronized);
+  if (c.next != NextWrite::synchronize && c.next != NextWrite::queuedWrite) synchronizing.reset();
+  // The stores the call held last have been let go of on the write queue.
+  ASSERT_TRUE(waitForTheWriteQueue()) << "the let-go stores' last writes did not end";
+
+  if (c.next == NextWrite::noneLockHeldAtExit) {
+    (void)holder.release();  // held until the process ends
+    return;
+  }
+  holder.reset();
+  const std::string expected = expectedLetGoFile(c.next);
+  switch (c.next) {
+    case NextWrite::create:
+    case NextWrite::standard: {
+      const auto made = c.next == NextWrite::create ? UserDefaults::create(domain) : UserDefaults::standard();
+      EXPECT_EQ(fileText(path), expected);
+      EXPECT_EQ(made->integerForKey("store0"), 2);
+      EXPECT_EQ(made->object("store1"), std::nullopt);
+      EXPECT_EQ(made->integerForKey("store2"), 1);
+      break;
+    }
+    case NextWrite::synchronize:
+      EXPECT_TRUE(synchronizing->synchronize());
+      EXPECT_EQ(fileText(path), expected);
+      EXPECT_EQ(synchronizing->integerForKey("store2"), 1);
+      break;
+    case NextWrite::queuedWrite: {
+      // The newer changes are still the live store's to write: the older
+      // ones of their keys (store0 = 1, store1 = 1) are not written over
+      // them.
+      const std::string older = "{\"later\":{\"type\":\"integer\",\"value\":4},"
+                                "\"store2\":{\"type\":\"integer\",\"value\":1}}\n";
+      EXPECT_TRUE(synchronizing->set("later", 4));
+      EXPECT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(30), [&] { return !fileText(path).empty(); }));
+      EXPECT_EQ(fileText(path), older);
+      EXPECT_TRUE(newer->synchronize());
+      EXPECT_EQ(fileText(path), expected);
+      break;
+    }
+    default:
+      break;  // the exit hook's; the parent reads the file
+  }
+}
+
+// Changes of stores let go of while their writes fail (another holder of
+// the lock file past every bound) stay with their domain, and the domain's
+// next write brings them to the file: a new store's, the shared store's, a
+// live store's `synchronize()` or queued write, or the exit hook; a newer
+// change made through a live store, setting or removing a key, stays over
+// an older one. Only when the exit hook cannot write them either are they
+// lost, and it says so. Each case runs in a process of its own, all at once.
+TEST(UserDefaultsConcurrencyTest, ChangesOfStoresLetGoOfUnderAHeldLockReachTheFileWithTheNextWrite) {
+  if (std::getenv(kLetGoChildVariable) != nullptr) GTEST_SKIP() << "not inside a child";
+  testing::TemporaryDirectory temp;
+  std::string domain;
+  {
+    ScopedUserDefaultsDirectory scope(temp.path().string());
+    domain = UserDefaults::standard()->domain();  // the children's shared store's, of the same program
+  }
+  std::vector<pid_t> children;
+  for (std::size_t i = 0; i < std::size(kLetGoCases); ++i) {
+    const auto folder = temp.path() / ("case" + std::to_string(i));
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    children.push_back(testing::spawnThisProgram("UserDefaultsConcurrencyTest.StoresLetGoOfUnderAHeldLockChild",
+                                                 std::string(kLetGoChildVariable) + "=" + folder.string() + "|" +
+                                                     std::to_string(i),
+                                                 folder.string() + ".out"));
+  }
+  for (std::size_t i = 0; i < std::size(kLetGoCases); ++i) {
+    const LetGoCase& c = kLetGoCases[i];
+    SCOPED_TRACE(c.name);
+    const auto folder = temp.path() / ("case" + std::to_string(i));
+    const int status = children[i] > 0 ? testing::waitForChild(children[i], std::chrono::seconds(120)) : -2;
+    const std::string said = fileText(folder.string() + ".out");
+    EXPECT_EQ(status, 0) << "exit status (-1: killed, or not ended in 120 s; -2: not started)\n" << said;
+    const std::string path = (folder / (domain + ".json")).string();
+    if (c.next != NextWrite::noneLockHeldAtExit) {
+      EXPECT_EQ(fileText(path), expectedLetGoFile(c.next)) << said;
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::string lost = std::string(QLog::ESCAPE) + "fg255,0,0;Changes to user defaults domain \"" + domain +
+                             "\" lost at exit: their stores were let go of and \"" + path +
+                             "\" could not be written: newer, store0, store1, store2" + std::string(QLog::RESET) +
+                             "\n";
+    EXPECT_NE(said.find("\n" + lost), std::string::npos) << said;
+  }
+}
+
 // Runs only inside the child processes of the next test: sets its keys from
 // two threads and ends without synchronize, so the exit hook must write them.
 TEST(UserDefaultsConcurrencyTest, ChildProcessWriter) {
@@ -266,4 +470,4 @@ TEST(UserDefaultsConcurrencyTest, TwoProcessesAndTwoThreadsLoseNoUpdate) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::user_defaults_concurrency_test

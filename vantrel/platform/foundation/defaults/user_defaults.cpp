@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -433,24 +434,112 @@ using Written = std::map<std::string, std::uint64_t, std::less<>>;
 
 constinit std::atomic<std::uint64_t> gLastChange{0};
 
+// The process (`forkGeneration`) whose exit hook has written what it
+// could: changes orphaned after that are lost, and said so at once.
+constinit std::atomic<std::uint64_t> gExitWrittenIn{0};
+
 // What this process's stores of one domain file share: one write or
-// re-read of the file at a time, and, for each key, the number of the
-// newest change of this process that reached the file. Stores write their
-// changes separately; a change older than one already written is not
-// written over it.
+// re-read of the file at a time, for each key the number of the newest
+// change of this process that reached the file, and the changes of stores
+// let go of before their last write succeeded ("orphaned"). Stores write
+// their changes separately; a change older than one already written is not
+// written over it. Orphaned changes are the domain's: every write of the
+// domain (a store's, or one no store makes: `create`, the exit hook) takes
+// them along with its own, and what it fails to write goes back. One that
+// a later change of its key made through a store replaces is dropped (the
+// later one is written by its store, or orphaned in turn), so it is never
+// written over it, nor over the key's removal, whichever store writes.
 //
 // The write lock is taken in turns, in the order callers ask for it, each
 // caller giving up at its own deadline: its holder may wait for the lock
 // file as long as its own bound, and a caller must not wait past its own
 // (nor lose its turn, again and again, to those that came after it).
 struct DomainWrites {
-  std::mutex mutex;  // the turns below, held only to take or give one
+  DomainWrites(std::string directory, std::string domain, std::string path)
+      : directory(std::move(directory)), domain(std::move(domain)), path(std::move(path)) {}
+
+  const std::string directory;
+  const std::string domain;  // as in the file's name
+  const std::string path;
+  std::mutex mutex;  // the turns below, held only to take or give one, and the orphaned changes
   std::condition_variable turnFree;
   bool taken = false;
   std::uint64_t lastTicket = 0;
   std::deque<std::uint64_t> waiting;  // tickets, in the order asked
   Written written;                    // by the holder of the turn
+  // Under `mutex`: the newest orphaned change of each key, and what the
+  // store let go of last knew (a write that no store makes puts it in
+  // place of a damaged file, as a store's write puts the store's values);
+  // the number of the newest change of each key made through a store.
+  Changes orphaned;
+  Values orphanedValues;
+  std::map<std::string, PlatformValue> orphanedKept;
+  Written changed;
 };
+
+// Under the domain's `mutex`: drops the orphaned changes that a later change
+// of their key replaces.
+void dropReplacedOrphaned(DomainWrites& domain) {
+  std::erase_if(domain.orphaned, [&domain](const auto& entry) {
+    const auto newest = domain.changed.find(entry.first);
+    return newest != domain.changed.end() && newest->second > entry.second.order;
+  });
+}
+
+// Adds `changes` to `into`; of two changes of a key the newer stays.
+void mergeNewest(Changes& into, Changes&& changes) {
+  for (auto& [key, change] : changes) {
+    const auto [at, added] = into.try_emplace(key, std::move(change));
+    if (!added && at->second.order < change.order) at->second = std::move(change);
+  }
+}
+
+bool hasOrphaned(DomainWrites& domain) {
+  std::lock_guard lock(domain.mutex);
+  dropReplacedOrphaned(domain);
+  return !domain.orphaned.empty();
+}
+
+Changes takeOrphaned(DomainWrites& domain) {
+  std::lock_guard lock(domain.mutex);
+  dropReplacedOrphaned(domain);
+  return std::exchange(domain.orphaned, {});
+}
+
+// Says which orphaned changes of `domain` are lost: the process ends
+// without writing them. Takes them, so that they are said once.
+void reportOrphanedLost(DomainWrites& domain);
+
+// Adds orphaned changes to the domain's: those of a store let go of (with
+// what it knew, `values` and `kept`), or those a write took and could not
+// write. After the exit hook nothing writes them any more.
+void orphanChanges(DomainWrites& domain, Changes&& changes, Values* values = nullptr,
+                   std::map<std::string, PlatformValue>* kept = nullptr) {
+  if (changes.empty()) return;
+  {
+    std::lock_guard lock(domain.mutex);
+    mergeNewest(domain.orphaned, std::move(changes));
+    if (values != nullptr) domain.orphanedValues = std::move(*values);
+    if (kept != nullptr) domain.orphanedKept = std::move(*kept);
+  }
+  if (gExitWrittenIn.load(std::memory_order_seq_cst) == forkGeneration()) reportOrphanedLost(domain);
+}
+
+void reportOrphanedLost(DomainWrites& domain) {
+  const Changes lost = takeOrphaned(domain);
+  if (lost.empty()) return;
+  std::string keys;
+  for (const auto& [key, change] : lost) keys += (keys.empty() ? "" : ", ") + key;
+  qlog.error(fmt::format(
+      "Changes to user defaults domain \"{}\" lost at exit: their stores were let go of and \"{}\" could not be "
+      "written: {}",
+      domain.domain, domain.path, keys));
+}
+
+void reportBusyWriting(const std::string& path) {
+  qlog.error(fmt::format("Couldn't save user defaults to \"{}\": another write of it was still waiting for \"{}.lock\"",
+                         path, path));
+}
 
 // The domain's write lock, held while alive when `held()`: taken unless
 // `deadline` passes first (a deadline already past still takes a free one).
@@ -496,12 +585,13 @@ class DomainTurn {
 
 // Every store that has a part in this process (for the exit hook and for
 // stores of the same domain, which write each other's pending changes),
-// and the domains they write. A forked child has its own: its exit hook
-// owes nothing to the parent's stores.
+// and the domains they write, each kept while a store holds it or orphaned
+// changes wait in it. A forked child has its own: its exit hook owes
+// nothing to the parent's stores, nor to their orphaned changes.
 struct Registry {
-  std::mutex mutex;
+  std::mutex mutex;  // before a domain's
   std::vector<std::weak_ptr<UserDefaults>> stores;
-  std::map<std::string, std::weak_ptr<DomainWrites>, std::less<>> domains;
+  std::map<std::string, std::shared_ptr<DomainWrites>, std::less<>> domains;
 };
 
 constinit PerProcess<Registry> gRegistry;
@@ -529,17 +619,35 @@ void registerStore(std::weak_ptr<UserDefaults> store) {
   gStoresIn.store(forkGeneration(), std::memory_order_release);
 }
 
-std::shared_ptr<DomainWrites> domainWrites(const std::string& path) {
+std::shared_ptr<DomainWrites> domainWrites(const std::string& directory, const std::string& domain,
+                                           const std::string& path) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  std::erase_if(r.domains, [](const auto& entry) { return entry.second.expired(); });
-  std::weak_ptr<DomainWrites>& entry = r.domains[path];
-  std::shared_ptr<DomainWrites> writes = entry.lock();
-  if (!writes) {
-    writes = std::make_shared<DomainWrites>();
-    entry = writes;
-  }
+  // Those no store holds and no orphaned change needs. Only this list
+  // hands them out, under its lock: one that it alone holds stays so.
+  std::erase_if(r.domains,
+                [](const auto& entry) { return entry.second.use_count() == 1 && !hasOrphaned(*entry.second); });
+  std::shared_ptr<DomainWrites>& writes = r.domains[path];
+  if (!writes) writes = std::make_shared<DomainWrites>(directory, domain, path);
   return writes;
+}
+
+// The domains whose orphaned changes wait for a write (only that of `path`,
+// when given).
+std::vector<std::shared_ptr<DomainWrites>> domainsWithOrphaned(const std::string* path = nullptr) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<std::shared_ptr<DomainWrites>> found;
+  if (path != nullptr) {
+    if (const auto entry = r.domains.find(*path); entry != r.domains.end() && hasOrphaned(*entry->second)) {
+      found.push_back(entry->second);
+    }
+    return found;
+  }
+  for (const auto& [domainPath, writes] : r.domains) {
+    if (hasOrphaned(*writes)) found.push_back(writes);
+  }
+  return found;
 }
 
 // The one queue on which every store's changes are written.
@@ -547,6 +655,10 @@ const std::shared_ptr<DispatchQueue>& writeQueue() {
   static const NoDestructor<std::shared_ptr<DispatchQueue>> queue(DispatchQueue::create("VantrelUserDefaults"));
   return *queue;
 }
+
+// The limit of a write that has no caller's limit: another process may hold
+// the lock file for as long as it likes.
+std::chrono::steady_clock::time_point writeDeadline() { return deadlineAfter(UserDefaults::kFileLockWaitBound); }
 
 // Set while a call lets go of the stores it went through: the deadline of
 // that call, which a store destroyed meanwhile on this thread keeps to for
@@ -557,15 +669,16 @@ constinit thread_local const std::chrono::steady_clock::time_point* tReleaseDead
 // process), held while the call runs. Another thread may let go of one of
 // them meanwhile, leaving this list its last holder: its destructor's last
 // write would then run in this call with a bound of its own, added to the
-// call's. So a store held by this list alone is let go of on the write
-// queue, where its last write runs with its own bound as a queued write's
-// does (it stays a live store until then: a new store of its domain, or
-// the exit hook, still writes its pending changes). A store whose other
-// holder lets go of it only as this list does is destroyed here, its last
-// write within the call's deadline (a deadline already past still takes a
-// free lock, and a write that fails is reported as any other). At exit
-// nothing is left to a queue: every store is let go of here, within the
-// exit bound.
+// call's. So the stores held by this list alone are let go of on the write
+// queue, where their last writes run within one bound of their own, as a
+// queued write does (they stay live stores until then: a new store of
+// their domain, or the exit hook, still writes their pending changes). A
+// store whose other holder lets go of it only as this list does is
+// destroyed here, its last write within the call's deadline (a deadline
+// already past still takes a free lock). A last write that fails is
+// reported as any other, and its changes are orphaned: the domain's next
+// write takes them. At exit nothing is left to a queue: every store is let
+// go of here, within the exit bound.
 class LiveStores {
  public:
   enum class Release { onWriteQueue, here };
@@ -584,7 +697,17 @@ class LiveStores {
       for (auto& store : stores_) {
         if (store.use_count() == 1) last.push_back(std::move(store));
       }
-      if (!last.empty()) writeQueue()->async([last = std::move(last)] {});
+      if (!last.empty()) {
+        writeQueue()->async([last = std::move(last)]() mutable {
+          // One bound for them all: their writes wait for the same lock
+          // file, and what one of them cannot write waits with the domain.
+          const auto deadline = writeDeadline();
+          const std::chrono::steady_clock::time_point* const outer = tReleaseDeadline;
+          tReleaseDeadline = &deadline;
+          last.clear();
+          tReleaseDeadline = outer;
+        });
+      }
     }
     const std::chrono::steady_clock::time_point* const outer = tReleaseDeadline;
     tReleaseDeadline = &deadline_;
@@ -604,11 +727,17 @@ class LiveStores {
 };
 
 // Applies `changes`, except those older than a change of the same key
-// that this process has already written: the newer one stays.
+// that this process has already written, or than one in `alongside`
+// (changes applied with these): the newer one stays.
 void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept, const Changes& changes,
-                  const Written& written) {
+                  const Written& written, const Changes* alongside = nullptr) {
   for (const auto& [key, change] : changes) {
     if (const auto newer = written.find(key); newer != written.end() && newer->second > change.order) continue;
+    if (alongside != nullptr) {
+      if (const auto other = alongside->find(key); other != alongside->end() && other->second.order > change.order) {
+        continue;
+      }
+    }
     if (kept) kept->erase(key);
     if (change.value) {
       values.insert_or_assign(key, *change.value);
@@ -634,12 +763,6 @@ struct UserDefaults::Part : ProcessPart {
   bool reportedUnreadableEntries = false;
 };
 
-namespace {
-// The limit of a write that has no caller's limit: another process may hold
-// the lock file for as long as it likes.
-std::chrono::steady_clock::time_point writeDeadline() { return deadlineAfter(UserDefaults::kFileLockWaitBound); }
-}  // namespace
-
 struct UserDefaultsInternals {
   // Waits for nothing past `deadline`, the one limit of the whole call
   // (the global domain's store it makes included).
@@ -647,10 +770,12 @@ struct UserDefaultsInternals {
                                             std::chrono::steady_clock::time_point deadline) {
     const std::string path = directory + "/" + domain + ".json";
     // Changes this process made through another store of the domain reach
-    // the file first, so the new store reads them.
+    // the file first, so the new store reads them: those of live stores,
+    // and those orphaned, when none of those writes took them.
     for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) {
       if (store->path_ == path) store->writePending(deadline);
     }
+    for (const auto& writes : domainsWithOrphaned(&path)) writeOrphaned(*writes, deadline);
     auto made = std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory),
                                                deadline);
     registerStore(made);
@@ -669,14 +794,27 @@ struct UserDefaultsInternals {
   static void writeAll() {
     const auto deadline = writeDeadline();
     for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) store->writePending(deadline);
+    for (const auto& writes : domainsWithOrphaned()) writeOrphaned(*writes, deadline);
   }
 
-  // At exit: every store's pending changes, within the bound in all. A store
-  // whose write is still busy elsewhere (a file lock held by another
-  // process) is waited for until the bound, never longer, and so is the
-  // file lock itself. Only stores this process used are known here: in a
-  // forked child the parent's changes, and a write of the parent's in
-  // progress, are the parent's.
+  // A write of the domain that no store makes: its orphaned changes alone.
+  static bool writeOrphaned(DomainWrites& domain, std::chrono::steady_clock::time_point deadline) {
+    const DomainTurn turn(domain, deadline);
+    if (!turn.held()) {
+      reportBusyWriting(domain.path);
+      return false;
+    }
+    return writeLocked(domain, nullptr, nullptr, {}, deadline);
+  }
+
+  // At exit: every store's pending changes, then what stores let go of
+  // orphaned (those the first loop lets go of included), within the bound
+  // in all. A store whose write is still busy elsewhere (a file lock held
+  // by another process) is waited for until the bound, never longer, and
+  // so is the file lock itself; orphaned changes that cannot be written
+  // then are lost, and said so. Only stores this process used are known
+  // here: in a forked child the parent's changes, and a write of the
+  // parent's in progress, are the parent's.
   static void writeAllBounded(std::chrono::steady_clock::time_point deadline) {
     for (const auto& store : LiveStores(deadline, LiveStores::Release::here)) {
       UserDefaults::Part& own = store->part();
@@ -693,7 +831,42 @@ struct UserDefaultsInternals {
       }
       store->writePendingLocked(own, deadline);
     }
+    for (const auto& writes : domainsWithOrphaned()) {
+      {
+        const DomainTurn turn(*writes, deadline);
+        if (turn.held()) (void)writeLocked(*writes, nullptr, nullptr, {}, deadline);
+      }
+      reportOrphanedLost(*writes);
+    }
+    // Changes orphaned from now on (a store another thread lets go of) are
+    // said lost at once (`orphanChanges`); those orphaned while the loop
+    // above ran, here.
+    gExitWrittenIn.store(forkGeneration(), std::memory_order_seq_cst);
+    for (const auto& writes : domainsWithOrphaned()) reportOrphanedLost(*writes);
   }
+
+  // A store let go of: its changes that its last write could not write
+  // become its domain's, and the domain's next write takes them.
+  static void orphan(UserDefaults::Part& own) {
+    Changes changes;
+    Values values;
+    std::map<std::string, PlatformValue> kept;
+    {
+      std::lock_guard lock(own.mutex);
+      if (own.pending.empty()) return;
+      changes.swap(own.pending);
+      values = std::move(own.values);
+      kept = std::move(own.kept);
+    }
+    orphanChanges(*own.domain, std::move(changes), &values, &kept);
+  }
+
+  // Under the domain's turn: writes `changes`, taken from the pending
+  // changes of `store` (whose part is `own`; none when no store writes),
+  // and the domain's orphaned changes; of two changes of a key, the newer.
+  // What cannot be written goes back where it came from.
+  static bool writeLocked(DomainWrites& domain, UserDefaults* store, UserDefaults::Part* own, Changes changes,
+                          std::chrono::steady_clock::time_point deadline, bool* wrote = nullptr);
 };
 
 namespace {
@@ -709,7 +882,7 @@ UserDefaults::UserDefaults(Passkey, std::string domain, std::string directory,
                            std::chrono::steady_clock::time_point deadline)
     : domain_(std::move(domain)), directory_(std::move(directory)), path_(directory_ + "/" + domain_ + ".json") {
   auto own = std::make_unique<Part>(forkGeneration());
-  own->domain = domainWrites(path_);
+  own->domain = domainWrites(directory_, domain_, path_);
   if (domain_ != globalDomain) global_ = UserDefaultsInternals::make(std::string(globalDomain), directory_, deadline);
   {
     // Read after a write of the domain under way in this process, when it
@@ -727,10 +900,11 @@ UserDefaults::~UserDefaults() {
   Part* own = part_.load(std::memory_order_acquire);
   if (own->generation == forkGeneration()) {
     // Only changes whose write failed can be left (a queued write holds the
-    // store): one last try, so dropping the store never drops them
-    // silently; within a bound of its own, or within the deadline of the
-    // call that let go of it last (`LiveStores`).
+    // store): one last try, within a bound of its own, or within the
+    // deadline of the call that let go of it last (`LiveStores`). What it
+    // cannot write stays with the domain.
     writePending(tReleaseDeadline != nullptr ? *tReleaseDeadline : writeDeadline());
+    UserDefaultsInternals::orphan(*own);
   }
   dropProcessPart(part_);
 }
@@ -738,7 +912,7 @@ UserDefaults::~UserDefaults() {
 UserDefaults::Part& UserDefaults::part() const {
   bool made = false;
   Part& own = processPart(
-      part_, [this](Part& p) { p.domain = domainWrites(path_); },
+      part_, [this](Part& p) { p.domain = domainWrites(directory_, domain_, path_); },
       [](Part& parents, Part& p) {
         // The values the store had at the fork; the changes pending then
         // are the parent's to write.
@@ -988,8 +1162,9 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
     return false;
   }
   bool schedule = false;
+  Part& own = part();
+  std::uint64_t order = 0;
   {
-    Part& own = part();
     std::lock_guard lock(own.mutex);
     if (value) {
       own.values.insert_or_assign(std::string(key), *value);
@@ -998,12 +1173,18 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
     }
     // Numbered under the store's lock: of two changes of a key, the later
     // one made through this store has the higher number.
-    const std::uint64_t order = gLastChange.fetch_add(1, std::memory_order_relaxed) + 1;
+    order = gLastChange.fetch_add(1, std::memory_order_relaxed) + 1;
     own.pending.insert_or_assign(std::string(key), Change{std::move(value), order});
     if (!own.writeScheduled) {
       own.writeScheduled = true;
       schedule = true;
     }
+  }
+  {
+    // An orphaned change of the key is older: it is not written over this.
+    std::lock_guard lock(own.domain->mutex);
+    std::uint64_t& newest = own.domain->changed.try_emplace(std::string(key), 0).first->second;
+    newest = std::max(newest, order);
   }
   // One queued write takes every change made before it runs.
   if (schedule) writeQueue()->async([self = shared_from_this()] { self->writePending(writeDeadline()); });
@@ -1030,10 +1211,7 @@ bool UserDefaults::writePending(std::chrono::steady_clock::time_point deadline) 
   return writePendingLocked(own, deadline);
 }
 
-void UserDefaults::reportBusy() const {
-  qlog.error(fmt::format("Couldn't save user defaults to \"{}\": another write of it was still waiting for \"{}.lock\"",
-                         path_, path_));
-}
+void UserDefaults::reportBusy() const { reportBusyWriting(path_); }
 
 namespace {
 
@@ -1053,10 +1231,6 @@ std::variant<std::string, int> keepDamagedFile(const std::string& path) {
 }  // namespace
 
 bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time_point deadline, bool* wrote) {
-  // One writer at a time in this process (the domain's write lock, which
-  // the caller holds) and across processes (the lock file); the file is
-  // read again under both, so a change made elsewhere since this store last
-  // read it is kept.
   Changes changes;
   {
     std::lock_guard lock(own.mutex);
@@ -1064,7 +1238,6 @@ bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time
     own.writeScheduled = false;
     if (!changes.empty()) own.writing = true;
   }
-  if (changes.empty()) return true;
   struct WriteEnd {
     Part& own;
     ~WriteEnd() {
@@ -1072,28 +1245,44 @@ bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time
       own.writing = false;
     }
   } writeEnd{own};
+  return UserDefaultsInternals::writeLocked(*own.domain, this, &own, std::move(changes), deadline, wrote);
+}
+
+bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* store, UserDefaults::Part* own,
+                                        Changes changes, std::chrono::steady_clock::time_point deadline,
+                                        bool* wrote) {
+  // One writer at a time in this process (the domain's write lock, which
+  // the caller holds) and across processes (the lock file); the file is
+  // read again under both, so a change made elsewhere since this store last
+  // read it is kept.
+  Changes orphaned = takeOrphaned(domain);
+  if (changes.empty() && orphaned.empty()) return true;
+  const std::string& path = domain.path;
   const auto keepPending = [&] {
-    // Kept for the next write; changes made since then are newer.
-    std::lock_guard lock(own.mutex);
-    for (auto& [key, change] : changes) own.pending.emplace(key, std::move(change));
+    if (own != nullptr) {
+      // Kept for the next write; changes made since then are newer.
+      std::lock_guard lock(own->mutex);
+      for (auto& [key, change] : changes) own->pending.emplace(key, std::move(change));
+    }
+    orphanChanges(domain, std::move(orphaned));
   };
-  const auto fail = [&](int code, const std::string& path) {
+  const auto fail = [&](int code, const std::string& failedPath) {
     keepPending();
-    qlog.error(fmt::format("Couldn't save user defaults to \"{}\"", path_), FileSystemError(code, path));
+    qlog.error(fmt::format("Couldn't save user defaults to \"{}\"", path), FileSystemError(code, failedPath));
     return false;
   };
   try {
-    FileManager::defaultManager().createDirectory(directory_, true);
+    FileManager::defaultManager().createDirectory(domain.directory, true);
   } catch (const FileSystemError& error) {
     return fail(error.code(), error.path());
   }
-  const std::string lockPath = path_ + ".lock";
+  const std::string lockPath = path + ".lock";
   const posix::UniqueFd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!lockFd) return fail(errno, lockPath);
   if (const std::error_code error = posix::lockExclusiveUntil(lockFd.get(), deadline)) {
     if (error != std::errc::timed_out) return fail(error.value(), lockPath);
     keepPending();
-    qlog.error(fmt::format("Couldn't save user defaults to \"{}\": \"{}\" stayed locked by another process", path_,
+    qlog.error(fmt::format("Couldn't save user defaults to \"{}\": \"{}\" stayed locked by another process", path,
                            lockPath));
     return false;
   }
@@ -1105,35 +1294,53 @@ bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time
     int fd;
     ~Unlock() { posix::unlockFile(fd); }
   } unlock{lockFd.get()};
-  foundation_internal::DefaultsFileContents current = readFile(path_);
+  foundation_internal::DefaultsFileContents current = readFile(path);
   if (current.outcome == ReadOutcome::unreadable) {
     // Nothing of the damaged file can be merged: keep it under a new name,
-    // then write what this store knows, which includes what it read from
+    // then write what the writing store knows (or, in a write that no store
+    // makes, the store let go of last), which includes what it read from
     // the file while it was still readable.
-    const auto aside = keepDamagedFile(path_);
-    if (const int* code = std::get_if<int>(&aside)) return fail(*code, path_ + ".corrupt");
-    qlog.error(fmt::format("User defaults file \"{}\" cannot be read; kept as \"{}\"", path_,
+    const auto aside = keepDamagedFile(path);
+    if (const int* code = std::get_if<int>(&aside)) return fail(*code, path + ".corrupt");
+    qlog.error(fmt::format("User defaults file \"{}\" cannot be read; kept as \"{}\"", path,
                            std::get<std::string>(aside)));
-    std::lock_guard lock(own.mutex);
-    current.values = own.values;
-    current.kept = own.kept;
+    if (own != nullptr) {
+      std::lock_guard lock(own->mutex);
+      current.values = own->values;
+      current.kept = own->kept;
+    } else {
+      std::lock_guard lock(domain.mutex);
+      current.values = domain.orphanedValues;
+      current.kept = domain.orphanedKept;
+    }
   }
-  applyChanges(current.values, &current.kept, changes, own.domain->written);
+  applyChanges(current.values, &current.kept, orphaned, domain.written, &changes);
+  applyChanges(current.values, &current.kept, changes, domain.written, &orphaned);
   std::string text;
   try {
     text = serialize(current.values, current.kept);
   } catch (const JsonWriterError&) {
-    return fail(EINVAL, path_);  // not reached: `change` refuses what cannot be written
+    return fail(EINVAL, path);  // not reached: `change` refuses what cannot be written
   }
-  if (const std::error_code error = posix::replaceFileAtomically(path_, text)) {
-    return fail(error.value(), path_);
+  if (const std::error_code error = posix::replaceFileAtomically(path, text)) {
+    return fail(error.value(), path);
   }
   current.outcome = ReadOutcome::ok;
-  for (const auto& [key, change] : changes) {
-    std::uint64_t& newest = own.domain->written[key];
-    newest = std::max(newest, change.order);
+  for (const Changes* source : {&changes, &orphaned}) {
+    for (const auto& [key, change] : *source) {
+      std::uint64_t& newest = domain.written[key];
+      newest = std::max(newest, change.order);
+    }
   }
-  adopt(own, std::move(current));
+  if (!orphaned.empty()) {
+    std::lock_guard lock(domain.mutex);
+    if (domain.orphaned.empty()) {
+      // No store let go of since needs them.
+      domain.orphanedValues.clear();
+      domain.orphanedKept.clear();
+    }
+  }
+  if (store != nullptr) store->adopt(*own, std::move(current));
   if (wrote) *wrote = true;
   return true;
 }

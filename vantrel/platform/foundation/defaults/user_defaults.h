@@ -41,9 +41,17 @@
 // the exit hook go through every store of the process; a store let go of
 // everywhere else meanwhile adds nothing to their bound: its last write
 // runs on the write queue within a bound of its own, as a queued write
-// does (within the call's deadline when its last other holder lets go of
-// it at the very moment the call does, and at exit within what is left of
-// `kExitWriteBound`; a last write that fails is reported like any other).
+// does, one bound for the stores a call lets go of together (within the
+// call's deadline when its last other holder lets go of it at the very
+// moment the call does, and at exit within what is left of
+// `kExitWriteBound`). A store's last write (whenever it is let go of) that
+// fails is reported like any other, and its changes stay pending with its
+// domain in this process: the domain's next write writes them (another
+// store's, `synchronize()` of any of its stores, `create` or `standard()`
+// of the domain, the exit hook), and a later change of one of their keys
+// made through a live store (a value set or a key removed) stays over
+// them. Only those the exit hook cannot write either are lost; it says so,
+// naming the domain and their keys.
 // Files are read without regard to the process locale. A file that is not
 // a JSON object of entries is reported and, at the next write, kept as
 // "<domain>.json.corrupt" (or "<domain>.json.corrupt-2", ...: a kept file is never
@@ -56,21 +64,23 @@
 // Stores of one domain in one process each hold their own values, read
 // from the file when made and again at each write and `synchronize`; a
 // store of the domain made or synchronized later first writes the others'
-// pending changes (within its bound: a new store whose writes of them
-// fail reads the file as it is, and they stay pending in their stores).
+// pending changes, those of stores let go of included (within its bound: a
+// new store whose writes of them fail reads the file as it is, and they
+// stay pending in their stores, or with the domain).
 // Of two changes of a key, the one the process made last is what the file
 // keeps, whichever store made it and whichever writes first; each store
 // holds it once it has read the file again.
-// Forked child: the changes pending at the fork are the parent's to write;
-// the child neither writes them (not at exit either), nor waits for them,
-// nor reports them, and never waits for a lock a thread of the parent held
-// at the fork. What the child changes itself is written by the child as
-// usual. The child keeps the values it had at the fork (the file's, when a
-// thread of the parent was changing them at that moment) until it next
-// reads the file (`synchronize`, or a write of its own); from then on it
-// sees the file and its own changes, as any other process does. Its new
-// stores are made in the folder in force in the parent at the fork (the
-// one `setDirectoryForTesting` chose included).
+// Forked child: the changes pending at the fork (those of stores let go of
+// included) are the parent's to write; the child neither writes them (not
+// at exit either), nor waits for them, nor reports them, and never waits
+// for a lock a thread of the parent held at the fork. What the child
+// changes itself is written by the child as usual. The child keeps the
+// values it had at the fork (the file's, when a thread of the parent was
+// changing them at that moment) until it next reads the file
+// (`synchronize`, or a write of its own); from then on it sees the file
+// and its own changes, as any other process does. Its new stores are made
+// in the folder in force in the parent at the fork (the one
+// `setDirectoryForTesting` chose included).
 // Thread-safe.
 #pragma once
 
