@@ -149,5 +149,45 @@ TEST(OperationQueueConcurrencyTest, ThreadsAddingChangingAndCancellingKeepEveryR
   EXPECT_EQ(queueB->operationCount(), 0);
 }
 
+// Dependencies added, removed and finishing on three threads at once: the
+// count of unfinished ones ends right, so the queued dependent starts once
+// the last one finished, and not before.
+TEST(OperationQueueConcurrencyTest, DependenciesAddedRemovedAndFinishingAtOnceKeepTheReadinessRight) {
+  constexpr int kRounds = 40;
+  constexpr std::size_t kDependencies = 64;
+  for (int round = 0; round < kRounds; ++round) {
+    class Flagged : public Operation {
+     public:
+      void main() override { ran = true; }
+      std::atomic<bool> ran = false;
+    };
+    auto queue = OperationQueue::create("readiness");
+    auto dependent = std::make_shared<Flagged>();
+    auto held = std::make_shared<Operation>();  // finished last, by this thread
+    dependent->addDependency(held);
+    queue->addOperation(dependent);
+    std::vector<std::shared_ptr<Operation>> dependencies;
+    for (std::size_t i = 0; i < kDependencies; ++i) dependencies.push_back(std::make_shared<Operation>());
+    std::thread finisher([&] {
+      for (const auto& d : dependencies) d->start();
+    });
+    std::thread adder([&] {
+      for (const auto& d : dependencies) dependent->addDependency(d);
+    });
+    std::thread remover([&] {
+      for (std::size_t i = 0; i < kDependencies; i += 3) dependent->removeDependency(dependencies[i]);
+    });
+    finisher.join();
+    adder.join();
+    remover.join();
+    EXPECT_FALSE(dependent->isReady()) << "round " << round;
+    EXPECT_FALSE(dependent->ran.load()) << "round " << round;
+    held->start();
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(std::chrono::seconds(120))) << "round " << round;
+    EXPECT_TRUE(dependent->isReady());
+    EXPECT_TRUE(dependent->ran.load());
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::operation_queue_concurrency_test
