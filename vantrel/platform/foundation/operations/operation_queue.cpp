@@ -208,40 +208,66 @@ void Operation::announceReadiness() {
 }
 
 std::uint64_t Operation::addObserver(std::string keyPath, KeyValueObserver observer) {
-  auto kept = std::make_shared<const core_internal::KeptClosure<void(Operation&, std::string_view, bool)>>(
-      std::move(observer));
+  auto kept = std::make_shared<const KeptObserver>(std::move(observer));
   std::lock_guard lock(mutex_);
   const std::uint64_t token = nextToken_++;
-  observations_.emplace_hint(observations_.end(), token, Observation{token, std::move(keyPath), std::move(kept)});
+  auto path = observers_.try_emplace(std::move(keyPath)).first;
+  path->second.emplace_hint(path->second.end(), token, std::move(kept));
+  observerKeyPaths_.emplace(token, path);
   return token;
 }
 
 void Operation::removeObserver(std::uint64_t token) {
-  std::optional<Observation> gone;  // destroyed after the lock is released (declared before it)
+  std::shared_ptr<const KeptObserver> gone;  // destroyed after the lock is released (declared before it)
   std::lock_guard lock(mutex_);
-  auto found = observations_.find(token);
-  if (found == observations_.end()) return;
-  gone = std::move(found->second);
-  observations_.erase(found);
+  auto found = observerKeyPaths_.find(token);
+  if (found == observerKeyPaths_.end()) return;
+  const auto path = found->second;
+  observerKeyPaths_.erase(found);
+  auto observer = path->second.find(token);
+  gone = std::move(observer->second);
+  path->second.erase(observer);
+  if (path->second.empty()) observers_.erase(path);
 }
 
 std::vector<std::string> Operation::keyPathsForValuesAffectingValueForKey(std::string_view) const { return {}; }
 
 void Operation::notifyObservers(std::string_view key, bool prior) {
-  std::vector<Observation> snapshot;
+  // The observed key paths that `key` affects, each asked once (outside the
+  // lock: the answer is the class's own code).
+  std::vector<std::string> paths;
   {
     std::lock_guard lock(mutex_);
-    snapshot.reserve(observations_.size());
-    for (const auto& [token, observation] : observations_) snapshot.push_back(observation);
+    paths.reserve(observers_.size());
+    for (const auto& [path, observers] : observers_) paths.push_back(path);
   }
-  for (Observation& o : snapshot) {
-    bool affected = o.keyPath == key;
-    if (!affected) {
-      const auto keys = keyPathsForValuesAffectingValueForKey(o.keyPath);
-      affected = std::find(keys.begin(), keys.end(), key) != keys.end();
+  std::erase_if(paths, [&](const std::string& path) {
+    if (path == key) return false;
+    const auto keys = keyPathsForValuesAffectingValueForKey(path);
+    return std::find(keys.begin(), keys.end(), key) == keys.end();
+  });
+  if (paths.empty()) return;
+  struct Call {
+    std::uint64_t token;
+    const std::string* keyPath;
+    std::shared_ptr<const KeptObserver> observer;
+  };
+  std::vector<Call> snapshot;
+  {
+    std::lock_guard lock(mutex_);
+    for (const std::string& path : paths) {
+      const auto found = observers_.find(path);
+      if (found == observers_.end()) continue;
+      for (const auto& [token, observer] : found->second) snapshot.push_back(Call{token, &path, observer});
     }
-    if (affected) (*o.observer)(*this, o.keyPath, prior);
-    o.observer.reset();  // one removed meanwhile goes as its call returns
+  }
+  // In the order added, across key paths.
+  if (paths.size() > 1) {
+    std::sort(snapshot.begin(), snapshot.end(), [](const Call& a, const Call& b) { return a.token < b.token; });
+  }
+  for (Call& call : snapshot) {
+    (*call.observer)(*this, *call.keyPath, prior);
+    call.observer.reset();  // one removed meanwhile goes as its call returns
   }
 }
 

@@ -141,14 +141,15 @@ class Operation : public std::enable_shared_from_this<Operation> {
   // A dependency announced that it finished: counts it once.
   void dependencyFinished(const Operation& dependency);
 
-  struct Observation {
-    std::uint64_t token;
-    std::string keyPath;
-    std::shared_ptr<const core_internal::KeptClosure<void(Operation&, std::string_view, bool)>> observer;
-  };
+  using KeptObserver = core_internal::KeptClosure<void(Operation&, std::string_view, bool)>;
+  // The observers of one key path, by token (the order added).
+  using Observers = std::map<std::uint64_t, std::shared_ptr<const KeptObserver>>;
+  using ObserversByKeyPath = std::map<std::string, Observers, std::less<>>;
 
   mutable std::mutex mutex_;  // guards the fields below it
-  std::map<std::uint64_t, Observation> observations_;  // by token: in the order added
+  // A change is told only to the observers of the key paths it affects.
+  ObserversByKeyPath observers_;
+  std::unordered_map<std::uint64_t, ObserversByKeyPath::iterator> observerKeyPaths_;  // by token
   std::uint64_t nextToken_ = 1;
   // Kept with its code (a plugin's block keeps the plugin loaded); let go
   // once it has run.
