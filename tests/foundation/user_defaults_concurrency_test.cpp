@@ -99,6 +99,16 @@ TEST(UserDefaultsConcurrencyTest, EachStoreHoldsTheNewestChangeAfterSynchronizin
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(reread->integerForKey("t" + std::to_string(t)), kRounds);
 }
 
+// Holds the lock file of the domain file at `path` (made afresh) through an
+// open file description of its own: an flock of the stores' descriptors
+// waits for it as it would for another process's. Invalid when it could not.
+posix::UniqueFd holdTheLockFile(const std::string& path) {
+  std::filesystem::remove(path + ".lock");
+  posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (holder && ::flock(holder.get(), LOCK_EX) != 0) holder = posix::UniqueFd();
+  return holder;
+}
+
 // Another holder of the domain's lock file past the bound, three stores of
 // the domain with changes, and eight threads asking at once: each
 // `create`, `standard()` and `synchronize()` gives up within its bound,
@@ -110,11 +120,8 @@ TEST(UserDefaultsConcurrencyTest, EveryCallOnABusyDomainEndsWithinItsBound) {
   const std::string domain = UserDefaults::standard()->domain();
   UserDefaults::resetStandardUserDefaults();  // made again by the threads
   const std::string path = (temp.path() / (domain + ".json")).string();
-  // Its own open file description: an flock of the stores' descriptors
-  // waits for it as it would for another process's.
-  const posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  const posix::UniqueFd holder = holdTheLockFile(path);
   ASSERT_TRUE(holder);
-  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
   ConsoleCapture capture;  // the failed writes' reports
   const std::vector<std::shared_ptr<UserDefaults>> stores = {
       UserDefaults::create(domain), UserDefaults::create(domain), UserDefaults::create(domain)};
@@ -187,12 +194,8 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothin
   };
   // The queued writes have let go of their stores.
   ASSERT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(20), [&] { return heldElsewhere(false); }));
-  std::filesystem::remove(path + ".lock");
-  // Its own open file description: an flock of the stores' descriptors
-  // waits for it as it would for another process's.
-  const posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  const posix::UniqueFd holder = holdTheLockFile(path);
   ASSERT_TRUE(holder);
-  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
 
   std::atomic<bool> ended{false};
   bool synchronized = true;
@@ -314,12 +317,8 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfUnderAHeldLockChild) {
   EXPECT_TRUE(newer->removeObject("store1"));
   EXPECT_TRUE(newer->set("newer", 3));
   ASSERT_TRUE(waitForTheWriteQueue()) << "the queued writes did not end";
-  std::filesystem::remove(path + ".lock");
-  // Its own open file description: an flock of the stores' descriptors
-  // waits for it as it would for another process's.
-  posix::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  posix::UniqueFd holder = holdTheLockFile(path);
   ASSERT_TRUE(holder);
-  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
 
   std::atomic<bool> ended{false};
   bool synchronized = true;
