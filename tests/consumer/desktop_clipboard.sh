@@ -28,13 +28,16 @@ libdir=$(dirname "$(find "$prefix" -name 'libvantrel_desktop.so' | head -n 1)")
 # Loading a library runs its initialisers. GCC names the one of a source
 # file with dynamic initialisation _GLOBAL__sub_I_<file> (the sanitizers'
 # own module constructors are named otherwise); the libraries have none.
-for lib in "$libdir"/libvantrel_*.so; do
-  initialisers=$(nm "$lib" | awk '$3 ~ /^_GLOBAL__sub_I_/ { print $3 }')
-  if [ -n "$initialisers" ]; then
-    echo "$(basename "$lib") runs code of its own as it loads: $initialisers" >&2
-    exit 1
-  fi
-done
+# One nm for all of them: on a loaded machine every process started costs.
+initialisers=$(nm -A "$libdir"/libvantrel_*.so | awk '$3 ~ /^_GLOBAL__sub_I_/ {
+  file = substr($1, 1, index($1, ".so:") + 2)
+  sub(/.*\//, "", file)
+  print file " runs code of its own as it loads: " $3
+}')
+if [ -n "$initialisers" ]; then
+  echo "$initialisers" >&2
+  exit 1
+fi
 
 link_flags="-Wl,--as-needed $flags"
 "$cmake" -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=$prefix" \
@@ -47,41 +50,85 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 "$cxx" -std=c++20 -O2 $flags "$source_dir/copy_text.cpp" $(pkg-config --cflags --libs vantrel-desktop) \
   -Wl,--as-needed "-Wl,-rpath,$libdir" -o "$work/copy_text_pc"
 
-# A private display: the first free number from 170.
-display=""
-for number in $(seq 170 240); do
-  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -nolisten tcp -screen 0 640x480x24 >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$number" ] && break
-    sleep 0.05
-  done
-  if [ -e "/tmp/.X11-unix/X$number" ] && kill -0 "$xvfb" 2>/dev/null; then
-    display=":$number"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-done
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=$display
+# How long the script waits for each step below that depends on another
+# process (Xvfb taking connections, the program saying it copied, the
+# clipboard answering its text, the program ending): a bound for a broken
+# run only. On a machine loaded many times over its processors the X
+# server, the program and xclip each get a sliver of one, and a step that
+# takes a fraction of a second alone can take minutes.
+limit=240
 
+# A private display, its number chosen by Xvfb itself (-displayfd), which
+# writes it once it takes connections, as the tests' XvfbServer waits for
+# its server: the first number from 0 that no X server holds, below the
+# tests' Xvfb servers (91 to 159) and far below their stand-in displays
+# (160 and up, a bare socket each, which Xvfb would not see as held).
+mkfifo "$work/display"
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 640x480x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
+exec {display_fd}<"$work/display"
+number=""
+read -r -t "$limit" number <&"$display_fd" || true
+exec {display_fd}<&-
+if [[ ! "$number" =~ ^[0-9]+$ ]]; then
+  echo "Xvfb did not start (it said \"$number\"):" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+
+# Whether process `pid` still runs (this shell reaps its children as they
+# end, so an ended one is gone).
+running() { kill -0 "$1" 2>/dev/null; }
+
+# The program says "copied" once `writeItems` returned, which may be before
+# the X server has handed it the clipboard: a write waits for the server at
+# most 5 s, and a take already asked of it goes ahead once it answers. So
+# the clipboard is read until it answers the copied text, as long as the
+# program runs (it serves until its standard input closes).
 status=0
 for program in "$work/build/copy_text" "$work/copy_text_pc"; do
+  name=$(basename "$program")
   if ! readelf -dW "$program" | grep -q 'NEEDED.*libvantrel_desktop'; then
-    echo "$(basename "$program") does not need libvantrel_desktop: the linker dropped it" >&2
+    echo "$name does not need libvantrel_desktop: the linker dropped it" >&2
     status=1
   fi
-  text="copied by $(basename "$program") $RANDOM"
-  coproc copier { "$program" "$text"; }
-  read -r -t 20 said <&"${copier[0]}" || said=""
-  pasted=$(timeout 20 xclip -selection clipboard -o 2>/dev/null || true)
-  eval "exec ${copier[1]}>&-"
-  wait "$copier_PID" || status=1
-  if [ "$said" != "copied" ] || [ "$pasted" != "$text" ]; then
-    echo "$(basename "$program"): xclip pasted \"$pasted\", expected \"$text\"" >&2
+  text="copied by $name $RANDOM"
+  rm -f "$work/input" "$work/output"
+  mkfifo "$work/input" "$work/output"
+  "$program" "$text" <"$work/input" >"$work/output" 2>"$work/$name.err" &
+  copier=$!
+  exec {input}>"$work/input" {output}<"$work/output"
+  said=""
+  read -r -t "$limit" said <&"$output" || true
+  pasted=""
+  unanswered=""
+  if [ "$said" = "copied" ]; then
+    deadline=$((SECONDS + limit))
+    while :; do
+      pasted=$(timeout -k 5 "$limit" xclip -selection clipboard -o 2>/dev/null || true)
+      [ "$pasted" = "$text" ] && break
+      running "$copier" || { unanswered="before $name ended"; break; }
+      [ "$SECONDS" -lt "$deadline" ] || { unanswered="for ${limit} s"; break; }
+      sleep 0.1
+    done
+  fi
+  # Its input closes: the program stops serving and ends.
+  exec {input}>&- {output}<&-
+  deadline=$((SECONDS + limit))
+  while running "$copier" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+  if running "$copier"; then
+    echo "$name did not end within ${limit} s of its input closing" >&2
+    kill -KILL "$copier" 2>/dev/null || true
+    status=1
+  fi
+  wait "$copier" || { echo "$name failed ($?):" >&2; cat "$work/$name.err" >&2; status=1; }
+  if [ "$said" != "copied" ]; then
+    echo "$name said \"$said\", expected \"copied\"" >&2
+    status=1
+  elif [ "$pasted" != "$text" ]; then
+    echo "$name: xclip pasted \"$pasted\", expected \"$text\" ($unanswered)" >&2
     status=1
   fi
 done

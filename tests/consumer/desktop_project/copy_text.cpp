@@ -1,5 +1,8 @@
-// Copies its argument to the general pasteboard, says so, and keeps serving
-// it until its standard input closes.
+// Copies its argument to the general pasteboard, says "copied" once the
+// write has returned, and keeps serving it until its standard input closes.
+// The clipboard may come to it after the write returned (a write waits for
+// the X server at most 5 s; a take it asked for goes ahead once the server
+// answers), so a reader waits for the text while the program runs.
 #include <cstdio>
 #include <iostream>
 #include <string>
