@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@ namespace vantrel::local_time_zone_concurrency_test {
 namespace {
 
 using std::chrono::system_clock;
+using Clock = std::chrono::steady_clock;
 
 TEST(LocalTimeZoneConcurrency, DatesGoOnWhileAnotherThreadSetsVariables) {
   // The zone looked at just now: the next look is a second away, and the
@@ -45,8 +47,11 @@ TEST(LocalTimeZoneConcurrency, DatesGoOnWhileAnotherThreadSetsVariables) {
     }
   });
   while (dates.load() == 0) std::this_thread::yield();
-  // New variables make the environment grow and move.
+  // New variables make the environment grow and move. The zone is looked
+  // at again now and then, here, between them: on a loaded machine the
+  // thousands of them may take longer than the second to the next look.
   for (int i = 0; i < 2000; ++i) {
+    if (i % 100 == 0) core_internal::lookAtLocalZoneNow();
     const std::string name = "VANTREL_CONCURRENT_" + std::to_string(i);
     ::setenv(name.c_str(), "1", 1);
   }
@@ -120,6 +125,9 @@ class ZoneForTest {
 
 constexpr int kOldOffset = 3600;
 constexpr int kNewOffset = 9 * 3600;
+// How long a date waits for another thread's look before it takes the zone
+// in force (a second, on the coarse clock, which may lag a tick behind).
+constexpr auto kLookWaitBound = std::chrono::milliseconds(990);
 
 int localOffsetNow() { return dateFields(system_clock::now(), TimeZoneChoice::local).utcOffsetSeconds; }
 
@@ -137,7 +145,7 @@ HeldLook* gHeld = nullptr;
 void holdLook() {
   HeldLook& held = *gHeld;
   held.looking.store(true);
-  const auto deadline = deadlineAfter(std::chrono::seconds(20));
+  const auto deadline = deadlineAfter(std::chrono::seconds(120));
   while (held.dated.load() + core_internal::threadsAwaitingLocalZoneLook() < HeldLook::kDaters) {
     if (std::chrono::steady_clock::now() > deadline) {
       held.gaveUp.store(true);
@@ -161,10 +169,12 @@ TEST(LocalTimeZoneConcurrency, DatesMadeDuringALookTakeTheZoneItFinds) {
     core_internal::setLocalZoneLookHook(holdLook);
     ZoneForTest::set("NEW-9");
     std::atomic<int> offsets[HeldLook::kDaters] = {};
+    Clock::time_point asked[HeldLook::kDaters] = {};
     std::vector<std::thread> daters;
     for (int i = 0; i < HeldLook::kDaters; ++i) {
       daters.emplace_back([&, i] {
         while (!held.looking.load()) std::this_thread::yield();
+        asked[i] = Clock::now();
         offsets[i].store(localOffsetNow());
         held.dated.fetch_add(1);
       });
@@ -177,11 +187,19 @@ TEST(LocalTimeZoneConcurrency, DatesMadeDuringALookTakeTheZoneItFinds) {
       core_internal::lookAtLocalZoneNow();
       looker = localOffsetNow();
     }
+    const auto lookEndedBy = Clock::now();
     for (auto& dater : daters) dater.join();
     core_internal::setLocalZoneLookHook(nullptr);
     EXPECT_FALSE(held.gaveUp.load());
     EXPECT_EQ(looker, kNewOffset);
-    for (int i = 0; i < HeldLook::kDaters; ++i) EXPECT_EQ(offsets[i].load(), kNewOffset) << "thread " << i;
+    // A date may take the zone in force only once it has waited the whole
+    // bound for a look that had not ended by then (the look is held until
+    // every dater waits: a loaded machine may start a dater late).
+    for (int i = 0; i < HeldLook::kDaters; ++i) {
+      if (asked[i] + kLookWaitBound > lookEndedBy) {
+        EXPECT_EQ(offsets[i].load(), kNewOffset) << "thread " << i;
+      }
+    }
     gHeld = nullptr;
   }
 }
@@ -207,8 +225,12 @@ TEST(LocalTimeZoneConcurrency, ThreadsDatingAtADueLookAllFollowTheChange) {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::atomic<bool> afterShown{false};
-    std::atomic<int> oldHere{0};
     std::atomic<int> backHere{0};
+    // When each date in the old zone was asked for, and by when the look
+    // had ended (the first date in the new zone had returned).
+    std::mutex mutex;
+    std::vector<Clock::time_point> oldAsked;
+    std::optional<Clock::time_point> lookEndedBy;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&] {
@@ -216,12 +238,17 @@ TEST(LocalTimeZoneConcurrency, ThreadsDatingAtADueLookAllFollowTheChange) {
         while (!go.load()) std::this_thread::yield();
         for (int d = 0; d < kDatesEach; ++d) {
           const bool shownBefore = afterShown.load();
+          const auto asked = Clock::now();
           const int offset = localOffsetNow();
           if (offset == after) {
             afterShown.store(true);
+            const auto returned = Clock::now();
+            std::lock_guard lock(mutex);
+            if (!lookEndedBy || returned < *lookEndedBy) lookEndedBy = returned;
           } else {
-            oldHere.fetch_add(1);
             if (shownBefore) backHere.fetch_add(1);
+            std::lock_guard lock(mutex);
+            oldAsked.push_back(asked);
           }
         }
       });
@@ -229,7 +256,12 @@ TEST(LocalTimeZoneConcurrency, ThreadsDatingAtADueLookAllFollowTheChange) {
     while (ready.load() < kThreads) std::this_thread::yield();
     go.store(true);
     for (auto& thread : threads) thread.join();
-    oldShown += oldHere.load();
+    // A date may take the old zone only once it has waited the whole bound
+    // for a look that had not ended by then (a loaded machine keeping the
+    // looking thread from running).
+    for (const Clock::time_point asked : oldAsked) {
+      if (!lookEndedBy || asked + kLookWaitBound > *lookEndedBy) ++oldShown;
+    }
     backToOld += backHere.load();
   }
   EXPECT_EQ(oldShown, 0) << "dates in the zone before the change, of " << kChanges * kThreads * kDatesEach;

@@ -297,13 +297,17 @@ TEST(LocalTimeZone, AChangeIsSeenWithinASecond) {
   const fs::path folder = fs::temp_directory_path() / ("vantrel-zones-switch-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::copy_file("/usr/share/zoneinfo/Europe/Paris", folder / "zone", fs::copy_options::overwrite_existing);
-  const auto seesOffsetSoon = [](int offset) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (libraryOffset(1700000000) != offset) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+  // Whether a date asked for by a second and a half after the change (just
+  // made) shows `offset`. The moment each date is asked for is taken before
+  // it, so a thread kept from running only delays the answer, never changes it.
+  const auto seesOffsetWithinASecond = [](int offset) {
+    const auto changed = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto asked = std::chrono::steady_clock::now();
+      if (libraryOffset(1700000000) == offset) return true;
+      if (asked - changed >= std::chrono::milliseconds(1500)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
   };
   {
     ScopedZone scope((folder / "zone").string());
@@ -311,9 +315,9 @@ TEST(LocalTimeZone, AChangeIsSeenWithinASecond) {
     // The file replaced, as a desktop's date settings replace /etc/localtime.
     fs::copy_file("/usr/share/zoneinfo/Asia/Tokyo", folder / "next", fs::copy_options::overwrite_existing);
     fs::rename(folder / "next", folder / "zone");
-    EXPECT_TRUE(seesOffsetSoon(9 * 3600));
+    EXPECT_TRUE(seesOffsetWithinASecond(9 * 3600));
     ::setenv("TZ", "HST10", 1);
-    EXPECT_TRUE(seesOffsetSoon(-10 * 3600));
+    EXPECT_TRUE(seesOffsetWithinASecond(-10 * 3600));
   }
   fs::remove_all(folder);
 }

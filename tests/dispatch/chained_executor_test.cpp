@@ -19,6 +19,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Generous: a loaded machine may keep the queues' threads from running for
+// seconds; every wait below ends as soon as what it waits for holds.
+constexpr auto kChainLimit = 60s;
+
+// Waits until `done` answers true or kChainLimit has passed.
+template <class Condition>
+void waitForChain(Condition done) {
+  const auto deadline = Clock::now() + kChainLimit;
+  while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+}
+
 // What the steps saw, in order, with the time since the chain began.
 struct Log {
   std::mutex mutex;
@@ -54,7 +65,7 @@ TEST(VantrelChained, PlainStepsRunInOrderOnTheMainQueueEachAfterThePreviousRetur
         allOnMain = allOnMain && isMainThread();
       })
       ->after([&] { log.add("third"); });
-  ASSERT_TRUE(testing::runMainLoopUntil([&] { return log.size() == 3; }));
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return log.size() == 3; }, kChainLimit));
   EXPECT_EQ(log.names(), (std::vector<std::string>{"first end", "second", "third"}));
   EXPECT_TRUE(allOnMain);
 }
@@ -65,7 +76,7 @@ TEST(VantrelChained, DelaysCountFromTheEndOfThePreviousStep) {
       ->delayed(0.2, [&] { log.add("A"); })
       ->delayed(0.2, [&] { log.add("B"); })
       ->after([&] { log.add("C"); });
-  ASSERT_TRUE(testing::runMainLoopUntil([&] { return log.size() == 3; }));
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return log.size() == 3; }, kChainLimit));
   EXPECT_EQ(log.names(), (std::vector<std::string>{"A", "B", "C"}));
   std::lock_guard lock(log.mutex);
   EXPECT_GE(log.entries[0].second, 200ms);
@@ -83,7 +94,7 @@ TEST(VantrelChained, ADelayOfZeroOrLessStillWaitsForThePreviousStep) {
       })
       ->delayed(-1.0, [&] { log.add("negative"); })
       ->delayed(0.0, [&] { log.add("zero"); });
-  for (int i = 0; i < 1000 && log.size() < 3; ++i) std::this_thread::sleep_for(5ms);
+  waitForChain([&] { return log.size() >= 3; });
   EXPECT_EQ(log.names(), (std::vector<std::string>{"slow", "negative", "zero"}));
 }
 
@@ -96,7 +107,7 @@ TEST(VantrelChained, ABackgroundTargetRunsEveryBlockThereNeverOnTheMainThread) {
     ++done;
   };
   VantrelChained::create(queue)->after(check)->delayed(0.01, check)->after(check);
-  for (int i = 0; i < 1000 && done.load() < 3; ++i) std::this_thread::sleep_for(5ms);
+  waitForChain([&] { return done.load() >= 3; });
   EXPECT_EQ(done.load(), 3);
   EXPECT_FALSE(wrongPlace.load());
 }
@@ -105,13 +116,15 @@ TEST(VantrelChained, AStepAddedByABlockRunsAfterEveryStepAddedBeforeIt) {
   Log log;
   auto queue = DispatchQueue::create("target");
   auto chain = VantrelChained::create(queue);
+  std::atomic<bool> added{false};
   chain->after([&, chain] {
-    std::this_thread::sleep_for(50ms);  // the test thread adds 2 and 3 meanwhile
+    waitForChain([&] { return added.load(); });  // the test thread adds 2 and 3 meanwhile
     log.add("1");
     chain->after([&] { log.add("added by 1"); });
   });
   chain->after([&] { log.add("2"); })->delayed(0.01, [&] { log.add("3"); });
-  for (int i = 0; i < 1000 && log.size() < 4; ++i) std::this_thread::sleep_for(5ms);
+  added = true;
+  waitForChain([&] { return log.size() >= 4; });
   EXPECT_EQ(log.names(), (std::vector<std::string>{"1", "2", "3", "added by 1"}));
 }
 
@@ -123,9 +136,9 @@ TEST(VantrelChained, QueuedStepsOutliveTheCallersReference) {
     weak = chain;
     chain->delayed(0.03, [&] { ++done; })->after([&] { ++done; });
   }
-  for (int i = 0; i < 1000 && done.load() < 2; ++i) std::this_thread::sleep_for(5ms);
+  waitForChain([&] { return done.load() >= 2; });
   EXPECT_EQ(done.load(), 2);
-  for (int i = 0; i < 500 && !weak.expired(); ++i) std::this_thread::sleep_for(2ms);
+  waitForChain([&] { return weak.expired(); });
   EXPECT_TRUE(weak.expired());
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr int kThreads = 8;
+// Generous for a loaded machine under ThreadSanitizer; a pass never waits for it.
+constexpr auto kConcurrencyLimit = 60s;
 
 TEST(DispatchConcurrency, AOnceTokensBlockRunsExactlyOnceFromEightThreads) {
   for (int round = 0; round < 50; ++round) {
@@ -98,7 +100,7 @@ TEST(DispatchConcurrency, ChainedStepsAddedFromSeveralThreadsRunOneAtATimeInOrde
     });
   }
   for (auto& th : threads) th.join();
-  for (int k = 0; k < kThreads * kPerThread; ++k) ASSERT_TRUE(finished->waitFor(20s));
+  for (int k = 0; k < kThreads * kPerThread; ++k) ASSERT_TRUE(finished->waitFor(kConcurrencyLimit));
   EXPECT_FALSE(overlapped.load());
   std::lock_guard lock(mutex);
   std::vector<int> next(kThreads, 0);
@@ -122,7 +124,7 @@ TEST(DispatchConcurrency, TriggerRacingTheDelayedRunGivesOneOfTheTwoOrders) {
     // has surely been taken off the queue (a later block marks it).
     std::atomic<bool> marker{false};
     DispatchQueue::main()->asyncAfter(0ms, [&] { marker = true; });
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + kConcurrencyLimit;
     while ((!marker.load() || !triggered.load()) && std::chrono::steady_clock::now() < limit) {
       RunLoop::current()->run(std::chrono::steady_clock::now() + 1ms);
     }
@@ -151,7 +153,8 @@ TEST(DispatchConcurrency, QueuesMadeAndDroppedFromManyThreadsEndCleanly) {
     });
   }
   for (auto& th : threads) th.join();
-  for (int i = 0; i < 2000 && ran.load() < kThreads * 50; ++i) std::this_thread::sleep_for(5ms);
+  const auto limit = std::chrono::steady_clock::now() + kConcurrencyLimit;
+  while (ran.load() < kThreads * 50 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(ran.load(), kThreads * 50);
 }
 

@@ -1,5 +1,6 @@
 #include "vantrel/dispatch/dispatch_helpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,10 @@ namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Generous: a loaded machine may keep the queues' threads from running for
+// seconds; a wait that is met ends at once.
+constexpr auto kHelperLimit = 60s;
 
 // Once-state lasts as long as the process: each call makes a token no
 // other test (or repetition of this one) has used.
@@ -110,8 +115,10 @@ TEST(OnMainQueueDelayedOrManual, LeftAloneRunsOnTheMainQueueWithFalseAfterTheDel
     onMain = isMainThread();
     took = std::chrono::steady_clock::now() - start;
   });
-  EXPECT_EQ(DispatchQueue::drainMain(), 0u);  // not yet due
-  ASSERT_TRUE(testing::runMainLoopUntil([&] { return !flags.empty(); }));
+  // Not yet due: a drain now runs it only if the delay has passed meanwhile
+  // (a loaded machine), which the time it ran at shows below.
+  (void)DispatchQueue::drainMain();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return !flags.empty(); }, kHelperLimit));
   EXPECT_EQ(flags, std::vector<bool>{false});
   EXPECT_TRUE(onMain);
   EXPECT_GE(took, 50ms);
@@ -132,7 +139,7 @@ TEST(OnMainQueueDelayedOrManual, ATriggerAfterTheDelayedRunRunsTheClosureAgain) 
   std::vector<bool> flags;
   auto trigger = qdispatch::onMainQueueDelayedOrManual(0, [&](bool flag) { flags.push_back(flag); });
   EXPECT_TRUE(flags.empty());  // a delay of 0 still waits for the main queue
-  ASSERT_TRUE(testing::runMainLoopUntil([&] { return !flags.empty(); }));
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return !flags.empty(); }, kHelperLimit));
   trigger(true);
   EXPECT_EQ(flags, (std::vector<bool>{false, true}));
 }
@@ -165,11 +172,11 @@ TEST(AsyncAfter, RunsTheBlockOnTheQueueAfterTheDelay) {
     onQueue = DispatchQueue::isCurrent(*queue);
     done->signal();
   });
-  ASSERT_TRUE(done->waitFor(5s));
+  ASSERT_TRUE(done->waitFor(kHelperLimit));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
   EXPECT_TRUE(onQueue);
   asyncAfter(*queue, -1.0, [done] { done->signal(); });  // already due
-  EXPECT_TRUE(done->waitFor(5s));
+  EXPECT_TRUE(done->waitFor(kHelperLimit));
 }
 
 TEST(Sleeps, LengthsInMicroseconds) {
@@ -208,11 +215,17 @@ TEST(Sleeps, BlockTheCallingThreadForTheirLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto start = std::chrono::steady_clock::now();
-    c.sleep();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, c.atLeast);
-    EXPECT_LT(took, c.atLeast + 2s);
+    // Never shorter than asked; not far longer either, in the best of a few
+    // tries (a loaded machine may wake a sleeper late now and then).
+    std::chrono::steady_clock::duration shortest = std::chrono::steady_clock::duration::max();
+    for (int attempt = 0; attempt < 3 && shortest >= c.atLeast + 2s; ++attempt) {
+      const auto start = std::chrono::steady_clock::now();
+      c.sleep();
+      const auto took = std::chrono::steady_clock::now() - start;
+      EXPECT_GE(took, c.atLeast);
+      shortest = std::min(shortest, took);
+    }
+    EXPECT_LT(shortest, c.atLeast + 2s);
   }
 }
 

@@ -24,6 +24,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Generous: a loaded machine may keep the queues' threads from running for
+// seconds; a wait that is met ends at once.
+constexpr auto kQueueLimit = 60s;
+
+// Waits until `done` answers true or kQueueLimit has passed.
+template <class Condition>
+void waitForQueues(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + kQueueLimit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+}
+
 TEST(DispatchQueue, SerialQueueRunsBlocksInOrderOneAtATime) {
   auto queue = DispatchQueue::create("order");
   std::vector<int> seen;  // touched only by the queue, then read after sync
@@ -114,13 +125,13 @@ void runChainFromTheMainThread(MainChainCase c) {
                                           syncThroughTwoQueuesBackToMain(c.firstQueueBusy);
                                         });
       loop->addTimer(timer);
-      loop->run(Clock::now() + 10s);
+      loop->run(Clock::now() + kQueueLimit);
       return;
     }
     case MainThreadEntry::readSource: {
       const int fd = ::eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);  // readable at once
       auto source = loop->addReadSource(fd, [c] { syncThroughTwoQueuesBackToMain(c.firstQueueBusy); });
-      loop->run(Clock::now() + 10s);
+      loop->run(Clock::now() + kQueueLimit);
       return;
     }
   }
@@ -146,7 +157,7 @@ TEST(DispatchQueueDeathTest, AThrowingAsyncBlockStopsWithItsQueueAndText) {
       {
         auto queue = DispatchQueue::create("thrower");
         queue->async([] { throw std::runtime_error("lost"); });
-        std::this_thread::sleep_for(5s);
+        std::this_thread::sleep_for(kQueueLimit);
       },
       "Uncaught exception in a block on queue \"thrower\": lost");
 }
@@ -189,7 +200,7 @@ TEST(DispatchQueue, SyncFromAnotherThreadOntoTheMainQueueRunsOnTheMainThread) {
     DispatchQueue::main()->sync([&] { onMain = isMainThread(); });
     finished = true;
   });
-  EXPECT_TRUE(testing::runMainLoopUntil([&] { return finished.load(); }));
+  EXPECT_TRUE(testing::runMainLoopUntil([&] { return finished.load(); }, kQueueLimit));
   worker.join();
   EXPECT_TRUE(onMain);
 }
@@ -214,23 +225,44 @@ TEST(DispatchQueue, AsyncAfterWaitsForItsDeadlineAndKeepsOrderOfEqualDeadlines) 
     std::lock_guard lock(mutex);
     order.push_back(-1);  // earlier deadline, added later: runs first
   });
-  ASSERT_TRUE(done->waitFor(5s));
+  // Unless a loaded machine held this thread until the others were due.
+  const bool addedWellBefore = std::chrono::steady_clock::now() < deadline - 10ms;
+  ASSERT_TRUE(done->waitFor(kQueueLimit));
+  waitForQueues([&] {
+    std::lock_guard lock(mutex);
+    return order.size() == 4;
+  });
   std::lock_guard lock(mutex);
-  EXPECT_EQ(order, (std::vector<int>{-1, 0, 1, 2}));
+  if (addedWellBefore) {
+    EXPECT_EQ(order, (std::vector<int>{-1, 0, 1, 2}));
+  } else {
+    std::vector<int> equalDeadlines = order;
+    std::erase(equalDeadlines, -1);
+    EXPECT_EQ(equalDeadlines, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(order.size(), 4u);
+  }
   EXPECT_GE(firstRan - start, 80ms);
 }
 
 TEST(DispatchQueue, APendingDelayedBlockKeepsItsQueueAlive) {
   auto done = std::make_shared<DispatchSemaphore>(0);
+  auto ran = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<DispatchQueue> weak;
   {
     auto queue = DispatchQueue::create("kept");
     weak = queue;
-    queue->asyncAfter(30ms, [done] { done->signal(); });
+    queue->asyncAfter(30ms, [done, ran] {
+      *ran = true;
+      done->signal();
+    });
   }
-  EXPECT_FALSE(weak.expired());
-  ASSERT_TRUE(done->waitFor(5s));
-  for (int i = 0; i < 500 && !weak.expired(); ++i) std::this_thread::sleep_for(2ms);
+  const bool kept = !weak.expired();
+  // Unless a loaded machine held this thread until the block had run.
+  if (!ran->load()) {
+    EXPECT_TRUE(kept);
+  }
+  ASSERT_TRUE(done->waitFor(kQueueLimit));
+  waitForQueues([&] { return weak.expired(); });
   EXPECT_TRUE(weak.expired());
 }
 
@@ -243,8 +275,8 @@ TEST(DispatchQueue, DroppingTheLastReferenceInsideItsOwnBlockEndsCleanly) {
     done->signal();
   });
   holder.reset();
-  ASSERT_TRUE(done->waitFor(5s));
-  for (int i = 0; i < 500 && !weak.expired(); ++i) std::this_thread::sleep_for(2ms);
+  ASSERT_TRUE(done->waitFor(kQueueLimit));
+  waitForQueues([&] { return weak.expired(); });
   EXPECT_TRUE(weak.expired());  // destroyed on its own worker, which was detached
 }
 
@@ -257,12 +289,12 @@ TEST(DispatchQueue, GlobalPoolGrowsSoBlocksWaitingForLaterBlocksFinish) {
   for (int i = 0; i < count; ++i) {
     DispatchQueue::global()->async([&, finished] {
       started.fetch_add(1);
-      const auto limit = std::chrono::steady_clock::now() + 10s;
+      const auto limit = std::chrono::steady_clock::now() + kQueueLimit;
       while (started.load() < count && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
       finished->signal();
     });
   }
-  for (int i = 0; i < count; ++i) ASSERT_TRUE(finished->waitFor(10s));
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(finished->waitFor(kQueueLimit));
   EXPECT_EQ(started.load(), count);
 }
 

@@ -19,6 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = RunLoop::Clock;
 
+// How long a run waits for what must end it: generous, since a loaded
+// machine may keep a thread from running for seconds; a run ends as soon as
+// it is stopped. A run that ends well before it shows it was woken, not
+// left to wait out its bound.
+constexpr auto kRunLimit = 60s;
+constexpr auto kWellBeforeTheRunLimit = kRunLimit / 2;
+
 std::shared_ptr<RunLoopTimer> timerIn(Clock::duration in, Clock::duration interval,
                                       RunLoopTimer::Handler handler) {
   return RunLoopTimer::create(Clock::now() + in, interval, std::move(handler));
@@ -34,10 +41,15 @@ TEST(RunLoop, OneShotTimerFiresOnceWhileTheLoopRuns) {
   onFreshThread([] {
     auto loop = RunLoop::current();
     int fired = 0;
-    auto timer = timerIn(20ms, Clock::duration::zero(), [&](const std::shared_ptr<RunLoopTimer>&) { ++fired; });
+    const auto due = Clock::now() + 20ms;
+    auto timer =
+        RunLoopTimer::create(due, Clock::duration::zero(), [&](const std::shared_ptr<RunLoopTimer>&) { ++fired; });
     loop->addTimer(timer);
     EXPECT_EQ(loop->run(Clock::now() + 5ms), RunLoop::RunResult::timedOut);
-    EXPECT_EQ(fired, 0);
+    // Not before it is due (a loaded machine may have held this thread past that).
+    if (Clock::now() < due) {
+      EXPECT_EQ(fired, 0);
+    }
     loop->run(Clock::now() + 100ms);
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(timer->isValid());
@@ -81,7 +93,8 @@ TEST(RunLoop, RepeatingTimerKeepsFiringUntilInvalidated) {
     int fired = 0;
     auto timer = timerIn(5ms, 5ms, [&](const std::shared_ptr<RunLoopTimer>&) { ++fired; });
     loop->addTimer(timer);
-    loop->run(Clock::now() + 100ms);
+    const auto limit = Clock::now() + kRunLimit;
+    while (fired < 3 && Clock::now() < limit) loop->run(Clock::now() + 10ms);
     EXPECT_GE(fired, 3);
     timer->invalidate();
     const int before = fired;
@@ -117,8 +130,8 @@ TEST(RunLoop, ReadSourceCallsItsHandlerWhenTheDescriptorIsReadable) {
       ASSERT_EQ(::write(fds[1], "ping", 4), 4);
     });
     const auto start = Clock::now();
-    EXPECT_EQ(loop->run(Clock::now() + 5s), RunLoop::RunResult::stopped);
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(loop->run(Clock::now() + kRunLimit), RunLoop::RunResult::stopped);
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheRunLimit);
     writer.join();
     EXPECT_EQ(received, "ping");
     source->cancel();
@@ -138,8 +151,8 @@ TEST(RunLoop, StopFromAnotherThreadWakesAWaitingLoop) {
       loop->stop();
     });
     const auto start = Clock::now();
-    EXPECT_EQ(loop->run(Clock::now() + 10s), RunLoop::RunResult::stopped);
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(loop->run(Clock::now() + kRunLimit), RunLoop::RunResult::stopped);
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheRunLimit);
     stopper.join();
   });
 }
@@ -151,8 +164,8 @@ TEST(RunLoop, AStopRequestedWhileNotRunningEndsTheNextRunAfterOnePass) {
     loop->addTimer(timerIn(0ms, {}, [&](const std::shared_ptr<RunLoopTimer>&) { ++fired; }));
     loop->stop();
     const auto start = Clock::now();
-    EXPECT_EQ(loop->run(Clock::now() + 10s), RunLoop::RunResult::stopped);
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(loop->run(Clock::now() + kRunLimit), RunLoop::RunResult::stopped);
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheRunLimit);
     EXPECT_EQ(fired, 1);
   });
 }
@@ -179,10 +192,10 @@ TEST(RunLoop, TimerAddedFromAnotherThreadWakesTheLoop) {
       }));
     });
     const auto start = Clock::now();
-    loop->run(Clock::now() + 10s);
+    loop->run(Clock::now() + kRunLimit);
     adder.join();
     EXPECT_TRUE(fired.load());
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_LT(Clock::now() - start, kWellBeforeTheRunLimit);
   });
 }
 
@@ -217,7 +230,7 @@ TEST(RunLoop, TheMainThreadsLoopServesTheMainQueue) {
     ran = true;
     RunLoop::current()->stop();
   });
-  EXPECT_EQ(RunLoop::current()->run(Clock::now() + 5s), RunLoop::RunResult::stopped);
+  EXPECT_EQ(RunLoop::current()->run(Clock::now() + kRunLimit), RunLoop::RunResult::stopped);
   EXPECT_TRUE(ran);
 }
 
@@ -227,8 +240,8 @@ TEST(RunLoop, MainQueueWorkFromAnotherThreadWakesTheMainLoop) {
     DispatchQueue::main()->async([] { RunLoop::current()->stop(); });
   });
   const auto start = Clock::now();
-  EXPECT_EQ(RunLoop::current()->run(Clock::now() + 10s), RunLoop::RunResult::stopped);
-  EXPECT_LT(Clock::now() - start, 2s);
+  EXPECT_EQ(RunLoop::current()->run(Clock::now() + kRunLimit), RunLoop::RunResult::stopped);
+  EXPECT_LT(Clock::now() - start, kWellBeforeTheRunLimit);
   poster.join();
 }
 

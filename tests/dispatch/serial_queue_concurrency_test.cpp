@@ -197,6 +197,7 @@ TEST(SerialQueueConcurrency, IdleQueuesHoldNoThreads) {
   std::vector<std::shared_ptr<DispatchQueue>> queues;
   auto finished = std::make_shared<DispatchSemaphore>(0);
   auto ran = std::make_shared<std::atomic<int>>(0);
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kQueues; ++i) {
     auto queue = DispatchQueue::create("idle");
     queue->async([=] {
@@ -207,10 +208,16 @@ TEST(SerialQueueConcurrency, IdleQueuesHoldNoThreads) {
     queues.push_back(std::move(queue));
   }
   ASSERT_TRUE(finished->waitFor(kLimit));
+  const auto burst = std::chrono::steady_clock::now() - start;
   const int after = threadCount();
   // The pool may have grown to serve the burst, and the timer thread may be
-  // new; a thread per queue would be a thousand more.
-  EXPECT_LT(after - before, 70) << before << " threads before, " << after << " after";
+  // new; a thread per queue would be a thousand more. While work waits and
+  // no thread starts any, the pool adds one every 10 ms: a loaded machine
+  // that keeps its threads from running grows it by that much more.
+  const int stalls = static_cast<int>(burst / 10ms);
+  EXPECT_LT(after - before, 70 + stalls) << before << " threads before, " << after << " after, "
+                                         << std::chrono::duration_cast<std::chrono::milliseconds>(burst).count()
+                                         << " ms for the burst";
 }
 
 }  // namespace

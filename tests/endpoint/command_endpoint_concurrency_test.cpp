@@ -30,6 +30,13 @@ namespace {
 using namespace std::chrono_literals;
 using posix::UniqueFd;
 
+// A request's time limit where the server answers, and the wait for
+// requests to complete: generous, since a loaded machine (or ThreadSanitizer)
+// may keep the request's and the server's threads from running for seconds;
+// both end as soon as the answer has come.
+constexpr std::chrono::milliseconds kRequestLimit = 60s;
+constexpr std::chrono::seconds kCompletionLimit = 120s;
+
 // A listening socket on 127.0.0.1; port 0 picks a free one.
 UniqueFd listenOn(std::uint16_t port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -147,7 +154,7 @@ class Completions {
       changed_.notify_all();
     };
   }
-  bool waitFor(int count, std::chrono::seconds limit = 20s) {
+  bool waitFor(int count, std::chrono::seconds limit = kCompletionLimit) {
     std::unique_lock lock(mutex_);
     return changed_.wait_until(lock, deadlineAfter(limit), [&] { return done_ >= count; });
   }
@@ -160,7 +167,7 @@ class Completions {
 
 // Sends `url` to the server at `port` and answers everything printed by the
 // time the request has completed.
-std::string sendAndCapture(std::string_view url, int port, std::chrono::milliseconds timeout = 10'000ms) {
+std::string sendAndCapture(std::string_view url, int port, std::chrono::milliseconds timeout = kRequestLimit) {
   ConsoleCapture capture;
   Completions completions;
   foundation_internal::sendOpenCommand(url, {port, timeout, completions.hook()});
@@ -245,7 +252,8 @@ TEST(CommandEndpoint, ServerThatNeverAnswersHitsTheTimeLimit) {
   const std::string url = foundation_internal::commandRequestUrl("x", server.port());
   const auto started = std::chrono::steady_clock::now();
   const std::string out = sendAndCapture("x", server.port(), 300ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  // Its limit ends it, not the server (with room for a loaded machine).
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   const std::string head = "urlString = " + url + "\n\x1b[fg255,0,0;Error opening " + url + ":";
   ASSERT_TRUE(out.starts_with(head)) << out;
   EXPECT_NE(out.find("timed out"), std::string::npos) << out;
@@ -261,7 +269,7 @@ TEST(CommandEndpoint, ManyRequestsAtOnce) {
   std::vector<std::thread> senders;
   for (int i = 0; i < kRequests; ++i) {
     senders.emplace_back([&, i] {
-      foundation_internal::sendOpenCommand("n" + std::to_string(i), {server.port(), 10'000ms, completions.hook()});
+      foundation_internal::sendOpenCommand("n" + std::to_string(i), {server.port(), kRequestLimit, completions.hook()});
     });
   }
   for (std::thread& t : senders) t.join();
@@ -283,7 +291,7 @@ TEST(CommandEndpoint, PublicCallReturnsAtOnceAndUsesPort2912) {
   const std::string url = "http://localhost:2912/command/open%20%22a%20b%22";
   // Printed before returning; the answer may already have come too.
   EXPECT_TRUE(capture.standardOutput().starts_with("urlString = " + url + "\n")) << capture.standardOutput();
-  const auto deadline = deadlineAfter(20s);
+  const auto deadline = deadlineAfter(kCompletionLimit);
   while (capture.standardOutput() != "urlString = " + url + "\ndone\n" &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(5ms);

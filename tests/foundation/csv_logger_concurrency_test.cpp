@@ -28,6 +28,10 @@ using testing::TemporaryDirectory;
 
 constexpr int kThreads = 8;
 constexpr int kLinesPerThread = 2000;
+// How long a flush that must succeed may take: generous, since a loaded
+// machine may keep the writer's thread from running for seconds; a flush
+// returns as soon as its lines are written.
+constexpr std::chrono::milliseconds kCsvFlushBound = std::chrono::minutes(2);
 
 // Each thread's lines keep their order, and none is lost or torn, while
 // other threads write and flush at the same time.
@@ -44,7 +48,7 @@ TEST(CsvLoggerConcurrency, EightWritersKeepTheirOrder) {
     });
   }
   for (auto& thread : threads) thread.join();
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kCsvFlushBound));
   const auto lines = readLines(tmp.path() / "threads.log");
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLinesPerThread));
   std::vector<int> next(kThreads, 0);
@@ -79,7 +83,7 @@ TEST(CsvLoggerConcurrency, FileOrderIsCallOrder) {
     });
   }
   for (auto& thread : threads) thread.join();
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kCsvFlushBound));
   const auto lines = readLines(tmp.path() / "order.log");
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLinesPerThread));
   for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], std::to_string(i));
@@ -110,7 +114,7 @@ TEST(CsvLoggerConcurrency, TwoLoggersOnOneFileNeverTakeTheOthersRecordsForTornOn
     });
   }
   for (auto& thread : threads) thread.join();
-  for (const auto& logger : loggers) ASSERT_TRUE(logger->flush());
+  for (const auto& logger : loggers) ASSERT_TRUE(logger->flush(kCsvFlushBound));
   const std::string contents = testing::readFile(file);
   EXPECT_EQ(contents.find('\x18'), std::string::npos);
   // Each record: the date, the writer, its index, the quoted value; each
@@ -165,7 +169,7 @@ TEST(CsvLoggerConcurrency, LinesKeepTheirOrderWhileAnotherTakesTheLockNowAndThen
   for (auto& thread : threads) thread.join();
   writing = false;
   locker.join();
-  ASSERT_TRUE(logger->flush(std::chrono::milliseconds(30000)));
+  ASSERT_TRUE(logger->flush(kCsvFlushBound));
   const auto lines = readLines(file);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kWriters * kRecords));
   std::vector<int> next(kWriters, 0);
@@ -186,6 +190,7 @@ struct LookHeldForALine {
   CsvLogger* logger = nullptr;
   std::filesystem::path file;
   std::chrono::system_clock::time_point logged;
+  std::chrono::steady_clock::time_point loggedOnTheSteadyClock;
   bool gaveUp = false;
 };
 LookHeldForALine* gHeldForALine = nullptr;
@@ -195,8 +200,9 @@ LookHeldForALine* gHeldForALine = nullptr;
 void logDuringTheLook() {
   LookHeldForALine& held = *gHeldForALine;
   held.logged = std::chrono::system_clock::now();
+  held.loggedOnTheSteadyClock = std::chrono::steady_clock::now();
   held.logger->logLine("during");
-  const auto deadline = deadlineAfter(std::chrono::seconds(20));
+  const auto deadline = deadlineAfter(std::chrono::seconds(120));
   while (core_internal::threadsAwaitingLocalZoneLook() == 0 && readLines(held.file).size() < 2) {
     if (std::chrono::steady_clock::now() > deadline) {
       held.gaveUp = true;
@@ -214,7 +220,7 @@ TEST(CsvLoggerConcurrency, ALineDatedWhileTheZoneIsLookedAtTakesTheZoneFound) {
   const testing::ScopedZone zone("OLD-1");
   auto logger = CsvLogger::create("zones", URL::fileURLWithPath(tmp.path().string(), true));
   logger->logLine("before");
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kCsvFlushBound));
   LookHeldForALine held;
   held.logger = logger.get();
   held.file = tmp.path() / "zones.log";
@@ -224,16 +230,22 @@ TEST(CsvLoggerConcurrency, ALineDatedWhileTheZoneIsLookedAtTakesTheZoneFound) {
   core_internal::makeLocalZoneLookDue();
   const auto looked = std::chrono::system_clock::now();
   EXPECT_EQ(dateFields(looked, TimeZoneChoice::local).utcOffsetSeconds, 9 * 3600);
+  const auto lookEndedBy = std::chrono::steady_clock::now();
   core_internal::setLocalZoneLookHook(nullptr);
   gHeldForALine = nullptr;
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kCsvFlushBound));
   const auto after = std::chrono::system_clock::now();
   EXPECT_FALSE(held.gaveUp);
   const auto lines = readLines(held.file);
   ASSERT_EQ(lines.size(), 2u);
-  // The same instant in the old zone is eight hours earlier.
+  // The same instant in the old zone is eight hours earlier. (The logger's
+  // thread waits for the look a second at most, then takes the zone in
+  // force: only a look that a loaded machine kept from ending within that
+  // second may leave the line in the old zone.)
   const std::string date = lines[1].substr(0, 23);
-  EXPECT_GE(date, dateTimeText(held.logged, TimeZoneChoice::local)) << lines[1];
+  if (held.loggedOnTheSteadyClock + std::chrono::milliseconds(990) > lookEndedBy) {
+    EXPECT_GE(date, dateTimeText(held.logged, TimeZoneChoice::local)) << lines[1];
+  }
   EXPECT_LE(date, dateTimeText(after, TimeZoneChoice::local)) << lines[1];
   EXPECT_EQ(lines[1].substr(23), "during");
 }

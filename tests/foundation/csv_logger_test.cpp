@@ -38,6 +38,11 @@ using testing::writeFile;
 
 URL fileUrl(const fs::path& p, bool isDirectory = false) { return URL::fileURLWithPath(p.string(), isDirectory); }
 
+// How long a flush that must succeed may take, and a wait for lines to
+// land: generous, since a loaded machine may keep the writer's thread from
+// running for seconds; both end as soon as the lines are written.
+constexpr std::chrono::milliseconds kFlushBound = std::chrono::minutes(2);
+
 // One expected line: whether it starts with a date, then its exact bytes.
 struct Expected {
   bool dated;
@@ -61,11 +66,12 @@ void expectLogContents(const std::string& contents, const std::vector<Expected>&
 
 // Waits for a file to reach `lines` lines, for loggers no longer reachable.
 bool waitForLines(const fs::path& path, std::size_t lines) {
-  for (int i = 0; i < 500; ++i) {
-    if (readLines(path).size() >= lines) return true;
+  const auto deadline = std::chrono::steady_clock::now() + kFlushBound;
+  while (readLines(path).size() < lines) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return true;
 }
 
 TEST(CsvLoggerTest, LineFormats) {
@@ -78,7 +84,7 @@ TEST(CsvLoggerTest, LineFormats) {
   logger->logLine("");
   logger->logLine("", false);
   logger->log({"x,y", "line\nbreak", "ü"});
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   expectLogContents(readFile(tmp.path() / "formats.log"), {
                                                              {true, ",a,b,c\n"},
                                                              {true, ",\n"},
@@ -143,7 +149,7 @@ TEST(CsvLoggerTest, ValuesWithSeparatorsQuotesOrLineBreaksAreQuoted) {
       ",",    "\"\"", " lead"};
   logger->log(values);
   logger->log({"plain", "fields"});
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const std::string contents = readFile(tmp.path() / "quoted.log");
   // Plain fields are written exactly as before; the others per RFC 4180.
   expectLogContents(contents, {{true, ",note,\"a, b\",\"line\nbreak\",\"say \"\"hi\"\"\",\"cr\ronly\",\"crlf\r\n\","
@@ -165,7 +171,7 @@ TEST(CsvLoggerTest, TornLastLineIsEndedBeforeTheNextRecord) {
   auto logger = CsvLogger::createWithLogFileUrl("torn", fileUrl(file));
   logger->log({"k", "after"});
   logger->logLine("next", false);
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const std::string contents = readFile(file);
   // The torn bytes stay; CAN and a line feed end them, once.
   ASSERT_EQ(contents.substr(0, torn.size() + 2), torn + "\x18\n");
@@ -182,7 +188,7 @@ TEST(CsvLoggerTest, TornLastLineIsEndedBeforeTheNextRecord) {
     other << "cut short";
   }
   logger->logLine("last", false);
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const std::string after = readFile(file);
   EXPECT_EQ(after.substr(contents.size()), "cut short\x18\nlast\n");
 }
@@ -232,7 +238,7 @@ TEST(CsvLoggerTest, TornRecordsAreEndedWhateverStateTheyStoppedIn) {
     writeFile(file, c.before);
     auto logger = CsvLogger::createWithLogFileUrl("torn", fileUrl(file));
     logger->log({"after", "x,\"y\"\nz"});
-    ASSERT_TRUE(logger->flush());
+    ASSERT_TRUE(logger->flush(kFlushBound));
     const std::string contents = readFile(file);
     ASSERT_EQ(contents.substr(0, c.before.size() + c.end.size()), c.before + c.end);
     expectLogContents(contents.substr(c.before.size() + c.end.size()), {{true, ",after,\"x,\"\"y\"\"\nz\"\n"}});
@@ -259,7 +265,7 @@ TEST(CsvLoggerTest, RecordTornByAnotherWriterWhileOpenIsEnded) {
   const fs::path file = tmp.path() / "shared.log";
   auto logger = CsvLogger::createWithLogFileUrl("shared", fileUrl(file));
   logger->log({"first", "a\nb"});
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const struct {
     std::string appended;
     std::string end;
@@ -277,7 +283,7 @@ TEST(CsvLoggerTest, RecordTornByAnotherWriterWhileOpenIsEnded) {
       other << step.appended;
     }
     logger->logLine("next", false);
-    ASSERT_TRUE(logger->flush());
+    ASSERT_TRUE(logger->flush(kFlushBound));
     EXPECT_EQ(readFile(file).substr(before.size()), step.appended + step.end + "next\n");
   }
   EXPECT_EQ(readCsvRecords(readFile(file)).size(), 8u);
@@ -292,7 +298,7 @@ TEST(CsvLoggerTest, FileCutShortAndWrittenAgainByAnotherIsReadAgain) {
   const fs::path file = tmp.path() / "cut.log";
   auto logger = CsvLogger::createWithLogFileUrl("cut", fileUrl(file));
   logger->log({"r1"});
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const auto oldSize = fs::file_size(file);
   fs::resize_file(file, 0);
   const std::string torn = "2017-03-05 14:07:09.042,other,\"" + std::string(oldSize * 3, 'v');
@@ -301,7 +307,7 @@ TEST(CsvLoggerTest, FileCutShortAndWrittenAgainByAnotherIsReadAgain) {
     other << torn;
   }
   logger->log({"r3"});
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const std::string contents = readFile(file);
   ASSERT_EQ(contents.substr(0, torn.size() + 3), torn + "\x18\"\n");
   expectLogContents(contents.substr(torn.size() + 3), {{true, ",r3\n"}});
@@ -334,11 +340,11 @@ TEST(CsvLoggerTest, FileRefilledToTheSameSizeEndingInTheLoggersLastBytesIsReadAg
     const fs::path file = tmp.path() / "refilled.log";
     auto logger = CsvLogger::createWithLogFileUrl("refilled", fileUrl(file));
     logger->log({std::string(60, 'a')});
-    ASSERT_TRUE(logger->flush());
+    ASSERT_TRUE(logger->flush(kFlushBound));
     const auto firstSize = fs::file_size(file);
     for (const Line& line : c.last) {
       logger->logLine(line.text, line.dated);
-      ASSERT_TRUE(logger->flush());
+      ASSERT_TRUE(logger->flush(kFlushBound));
     }
     const std::string before = readFile(file);
     const std::string lastBytes = before.substr(firstSize);
@@ -354,7 +360,7 @@ TEST(CsvLoggerTest, FileRefilledToTheSameSizeEndingInTheLoggersLastBytesIsReadAg
       other << refill;
     }
     logger->log({"r3"});
-    ASSERT_TRUE(logger->flush());
+    ASSERT_TRUE(logger->flush(kFlushBound));
     const std::string contents = readFile(file);
     ASSERT_EQ(contents.substr(0, refill.size() + 3), refill + "\x18\"\n");
     expectLogContents(contents.substr(refill.size() + 3), {{true, ",r3\n"}});
@@ -499,7 +505,7 @@ TEST(CsvLoggerTest, FlushedRecordsSurviveWritersKilledAtRandomMoments) {
   // A last writer ends what the last one tore.
   auto logger = CsvLogger::createWithLogFileUrl("crash", fileUrl(file));
   logger->logLine("end", false);
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
 
   // The leading records are whole as written; the reader starts after them.
   const std::string contents = readFile(file);
@@ -585,7 +591,7 @@ TEST(CsvLoggerTest, DateIsTheMomentOfTheCall) {
   logger->logLine("first");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   logger->logLine("second");
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   auto lines = readLines(tmp.path() / "dates.log");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_LT(lines[0].substr(0, 23), lines[1].substr(0, 23));
@@ -597,7 +603,7 @@ TEST(CsvLoggerTest, AppendsToExistingContent) {
   writeFile(file, "old line\n");
   auto logger = CsvLogger::createWithLogFileUrl("ignored", fileUrl(file));
   logger->logLine("new", false);
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   EXPECT_EQ(readFile(file), "old line\nnew\n");
 }
 
@@ -609,8 +615,8 @@ TEST(CsvLoggerTest, FileLocations) {
   inLibrary->logLine("in library", false);
   auto inBase = CsvLogger::create("y", fileUrl(tmp.path() / "made" / "here", true));
   inBase->logLine("in base", false);
-  ASSERT_TRUE(inLibrary->flush());
-  ASSERT_TRUE(inBase->flush());
+  ASSERT_TRUE(inLibrary->flush(kFlushBound));
+  ASSERT_TRUE(inBase->flush(kFlushBound));
   EXPECT_EQ(readFile(tmp.path() / "data" / "Private Documents" / "logs" / "x.log"), "in library\n");
   EXPECT_EQ(readFile(tmp.path() / "made" / "here" / "y.log"), "in base\n");
 }
@@ -644,8 +650,8 @@ TEST(CsvLoggerTest, TwoLoggersOnOneFileNeverOverwriteEachOther) {
     first->logLine("first " + std::to_string(i), false);
     second->logLine("second " + std::to_string(i), false);
   }
-  ASSERT_TRUE(first->flush());
-  ASSERT_TRUE(second->flush());
+  ASSERT_TRUE(first->flush(kFlushBound));
+  ASSERT_TRUE(second->flush(kFlushBound));
   const auto lines = readLines(file);
   ASSERT_EQ(lines.size(), 400u);
   int nextFirst = 0;

@@ -40,7 +40,7 @@ TEST(DelayOperationConcurrencyTest, CancelRacingTheDeadlineFinishesOnce) {
     // on top of it.
     std::this_thread::sleep_for(std::chrono::microseconds(round % 3 * 500 + round % 7 * 30));
     op->cancel();
-    ASSERT_TRUE(done->waitFor(5s)) << "round " << round;
+    ASSERT_TRUE(done->waitFor(60s)) << "round " << round;
     std::this_thread::sleep_for(2ms);  // a deadline that lost the race has run by now
     ASSERT_EQ(handlers, 1) << "round " << round;
     ASSERT_EQ(announced, 1) << "round " << round;
@@ -52,7 +52,7 @@ TEST(DelayOperationConcurrencyTest, AThousandWaitingDelaysHoldNoThread) {
   // The timer thread exists once anything waited.
   auto warm = std::make_shared<DispatchSemaphore>(0);
   DispatchQueue::global()->asyncAfter(1ms, [warm] { warm->signal(); });
-  ASSERT_TRUE(warm->waitFor(5s));
+  ASSERT_TRUE(warm->waitFor(60s));
   const std::size_t before = threadCount();
   std::vector<std::shared_ptr<VtDelayOperation>> delays;
   for (int i = 0; i < 1000; ++i) {
@@ -92,7 +92,7 @@ TEST(DelayOperationConcurrencyTest, AnAsyncBlockFinishingTwiceNeverLetsTwoRunAtO
     });
     queue->addOperation(op);
   }
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(10s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(60s));
   EXPECT_EQ(mostAtOnce, 1);
   EXPECT_EQ(queue->operationCount(), 0);
   EXPECT_EQ(finishAnnouncements, kCount);
@@ -112,7 +112,7 @@ TEST(DelayOperationConcurrencyTest, CompletionsFromSeveralThreadsAnnounceOnce) {
     });
     std::thread starters[2] = {std::thread([&] { op->start(); }), std::thread([&] { op->start(); })};
     for (auto& t : starters) t.join();
-    ASSERT_TRUE(ready->waitFor(5s));
+    ASSERT_TRUE(ready->waitFor(60s));
     ASSERT_FALSE(ready->waitFor(5ms)) << "the block ran twice";
     const auto done = *completion;
     *completion = nullptr;

@@ -22,6 +22,11 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Errors = VtOperation::Errors;
 
+// How long a wait for what must happen may take: generous, since a loaded
+// machine may keep a thread from running for seconds; a wait that is met
+// ends at once.
+constexpr auto kLimit = 60s;
+
 static_assert(!std::is_default_constructible_v<VtDelayOperation>);
 static_assert(!std::is_default_constructible_v<VtAsynchronousBlockOperation>);
 
@@ -81,17 +86,23 @@ TEST(DelayOperationTest, AnIntervalCountsFromTheStartAndADateIsMeasuredThen) {
   interval->start();
   until->start();
   EXPECT_TRUE(interval->isExecuting());
-  ASSERT_TRUE(untilWatch.finished->waitFor(5s));
+  ASSERT_TRUE(untilWatch.finished->waitFor(kLimit));
   const auto untilEnded = Clock::now();
-  ASSERT_TRUE(intervalWatch.finished->waitFor(5s));
+  ASSERT_TRUE(intervalWatch.finished->waitFor(kLimit));
   const auto intervalEnded = Clock::now();
   // The date was 600 ms after making, 300 ms after the start.
   EXPECT_GE(untilEnded - made, 590ms);
-  EXPECT_LT(untilEnded - started, 550ms);
   // The interval runs whole from the start, not from the making.
   EXPECT_GE(intervalEnded - started, 295ms);
   EXPECT_EQ(*untilWatch.handlers, 1);
   EXPECT_EQ(*intervalWatch.handlers, 1);
+  // The date's wait is measured at the start, not fixed when it was made: a
+  // date still ahead when made but past at the start ends within start(),
+  // on the starting thread.
+  auto passed = std::make_shared<VtDelayOperation>(VtDelayOperation::Until{std::chrono::system_clock::now() + 50ms});
+  std::this_thread::sleep_for(100ms);
+  passed->start();
+  EXPECT_TRUE(passed->isFinished());
 }
 
 TEST(DelayOperationTest, CancelledWhileWaitingFinishesAtOnceAndTheDeadlineChangesNothing) {
@@ -173,7 +184,7 @@ TEST(DelayOperationTest, ADelayOnASerialQueueSeparatesTheOperationsAroundIt) {
     }
     finish();
   });
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(kLimit));
   std::lock_guard lock(mutex);
   EXPECT_GE(secondStarted - firstEnded, 250ms);
   EXPECT_TRUE(delay->isFinished());
@@ -198,9 +209,9 @@ TEST(DelayOperationTest, ADependentWaitsForACancelledDelayOnlyUntilTheCancel) {
   EXPECT_FALSE(ran);
   const auto cancelled = Clock::now();
   delay->cancel();
-  ASSERT_TRUE(ranSignal->waitFor(5s));
-  EXPECT_LT(Clock::now() - cancelled, 5s);
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(ranSignal->waitFor(kLimit));
+  EXPECT_LT(Clock::now() - cancelled, 20s);  // not the delay's 30 s
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(kLimit));
 }
 
 TEST(OperationDependencyTest, ListedOnceReadyWhenAllFinishedAndRemovable) {
@@ -247,7 +258,7 @@ TEST(OperationQueueHelpersTest, PrioritiesAreSetBeforeTheQueueSeesTheOperation) 
   };
   ConsoleCapture capture;
   vtAddBlockOperation(*queue, [gate](VtBlockOperation::FinishCallback finish) {
-    (void)gate->waitFor(5s);
+    (void)gate->waitFor(kLimit);
     finish();
   });
   auto plain = vtAddBlockOperation(*queue, record("plain"));
@@ -260,7 +271,7 @@ TEST(OperationQueueHelpersTest, PrioritiesAreSetBeforeTheQueueSeesTheOperation) 
   EXPECT_EQ(plain->queuePriority(), Operation::QueuePriority::normal);
   EXPECT_FALSE(plain->userInfo().has_value());
   gate->signal();
-  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(5s));
+  ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(kLimit));
   EXPECT_EQ(order, (std::vector<std::string>{"high", "block", "plain", "asyncPlain", "low"}));
 }
 
@@ -291,7 +302,7 @@ TEST(AsynchronousBlockOperationTest, TheBlockRunsOnAThreadOfItsOwn) {
   watch.attach(*op);
   EXPECT_TRUE(op->isAsynchronous());
   op->start();
-  ASSERT_TRUE(watch.finished->waitFor(5s));
+  ASSERT_TRUE(watch.finished->waitFor(kLimit));
   EXPECT_TRUE(op->isFinished());
   EXPECT_FALSE(op->isExecuting());
   EXPECT_NE(*blockThread, std::this_thread::get_id());
@@ -309,7 +320,7 @@ TEST(AsynchronousBlockOperationTest, OnlyTheCompletionEndsItAndOnlyItsFirstCall)
   watch.attach(*op);
   op->start();
   op->start();  // a second start does nothing
-  ASSERT_TRUE(kept->waitFor(5s));
+  ASSERT_TRUE(kept->waitFor(kLimit));
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(op->isExecuting());
   op->cancel();

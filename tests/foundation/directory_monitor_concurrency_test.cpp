@@ -85,14 +85,14 @@ TEST(DirectoryMonitorConcurrencyTest, AMonitorDroppedWhileItMonitors) {
       writeText(temp.path() / ("r" + std::to_string(round)), "x");
       dropper.join();
     }
-    ASSERT_TRUE(delegate->called->waitFor(5s)) << "round " << round;
+    ASSERT_TRUE(delegate->called->waitFor(60s)) << "round " << round;
     // The host's only way back to it is the delegate's monitor, or a
     // weak reference; it stops from another thread.
     auto monitor = weak.lock();
     ASSERT_NE(monitor, nullptr) << "round " << round;
     std::thread([monitor] { monitor->stopMonitoring(); }).join();
     monitor.reset();
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!weak.expired() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(weak.expired()) << "round " << round;
   }

@@ -110,7 +110,7 @@ TEST(DirectoryMonitorTest, StartAnswersWhetherThisCallStartedWatching) {
   EXPECT_EQ(monitor->monitoredDirectoryFileDescriptor(), descriptor);
   // Hold the queue so the stop's cleanup waits behind it: still stopping.
   auto release = std::make_shared<DispatchSemaphore>(0);
-  monitor->directoryMonitorQueue()->async([release] { (void)release->waitFor(std::chrono::seconds(5)); });
+  monitor->directoryMonitorQueue()->async([release] { (void)release->waitFor(std::chrono::minutes(1)); });
   monitor->stopMonitoring();
   EXPECT_TRUE(monitor->isMonitoring());
   EXPECT_FALSE(monitor->startMonitoring(second));
@@ -228,9 +228,9 @@ TEST(DirectoryMonitorTest, AMonitorTheHostDroppedKeepsTellingUntilStopped) {
   }
   EXPECT_FALSE(weak.expired());
   writeText(temp.path() / "a", "x");
-  ASSERT_TRUE(delegate->called->waitFor(5s));
+  ASSERT_TRUE(delegate->called->waitFor(60s));
   // Stopped from its own callback: it lets go of itself once idle.
-  const auto limit = std::chrono::steady_clock::now() + 5s;
+  const auto limit = std::chrono::steady_clock::now() + 60s;
   while (!weak.expired() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(weak.expired());
 }

@@ -32,9 +32,10 @@ class CountingDelegate : public DirectoryMonitorDelegate {
     called->signal();
   }
 
-  // Waits for a call, then for the burst of events behind it to pass, and
-  // starts counting afresh.
-  bool awaitChange(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  // Waits for a call (the limit is generous: a loaded machine may keep the
+  // monitor's threads from running for seconds), then for the burst of
+  // events behind it to pass, and starts counting afresh.
+  bool awaitChange(std::chrono::milliseconds limit = std::chrono::minutes(1)) {
     if (!called->waitFor(limit)) return false;
     settle();
     return true;

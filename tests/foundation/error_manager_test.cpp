@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <algorithm>
 
@@ -20,6 +21,10 @@ using testing::ScopedEnv;
 using testing::TemporaryDirectory;
 
 constexpr const char* kXcodeVariable = "__XCODE_BUILT_PRODUCTS_DIR_PATHS";
+// How long a flush that must succeed may take: generous, since a loaded
+// machine may keep the writer's thread from running for seconds; a flush
+// returns as soon as its lines are written.
+constexpr std::chrono::milliseconds kFlushBound = std::chrono::minutes(2);
 
 fs::path logsFolder(const fs::path& dataHome) { return dataHome / "Private Documents" / "logs"; }
 
@@ -42,7 +47,7 @@ TEST(ErrorManagerTest, ThreeLogFilesNamedAfterTheBundle) {
     EXPECT_TRUE(fs::exists(logsFolder(tmp.path()) / (std::string("ErrorManager_com.example.tool") + suffix + ".log")));
   }
   manager->logWarn()->logLine("host line", false);  // the host may write to them itself
-  ASSERT_TRUE(manager->logWarn()->flush());
+  ASSERT_TRUE(manager->logWarn()->flush(kFlushBound));
   EXPECT_EQ(readFile(logsFolder(tmp.path()) / "ErrorManager_com.example.tool_warn.log"), "host line\n");
 }
 
@@ -125,8 +130,8 @@ TEST(ErrorManagerTest, InfoAndWarnPrintThePrefixAndLogTheBareMessage) {
   VtInfoLog("cache rebuilt");
   VtWarnLog("slow disk");
   EXPECT_EQ(capture.standardOutput(), "🌿🌿🌿 cache rebuilt\n🌳🌳🌳 slow disk\n");
-  ASSERT_TRUE(VantrelErrorManager::si()->logInfo()->flush());
-  ASSERT_TRUE(VantrelErrorManager::si()->logWarn()->flush());
+  ASSERT_TRUE(VantrelErrorManager::si()->logInfo()->flush(kFlushBound));
+  ASSERT_TRUE(VantrelErrorManager::si()->logWarn()->flush(kFlushBound));
   const auto info = readLines(logsFolder(folder->path()) / "ErrorManager_com.example.shared_info.log");
   const auto warn = readLines(logsFolder(folder->path()) / "ErrorManager_com.example.shared_warn.log");
   ASSERT_EQ(info.size(), 1u);

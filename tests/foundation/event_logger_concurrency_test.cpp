@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,6 +13,11 @@ namespace vantrel {
 namespace {
 
 using testing::TemporaryDirectory;
+
+// How long a flush that must succeed may take: generous, since a loaded
+// machine may keep the writer's thread from running for seconds; a flush
+// returns as soon as its lines are written.
+constexpr std::chrono::milliseconds kEventFlushBound = std::chrono::minutes(2);
 
 // Reading while threads write sees only whole events that were logged: a
 // line in progress is never read as an event, nor torn into a wrong one.
@@ -42,7 +48,7 @@ TEST(EventLoggerConcurrency, EventsWhileThreadsWrite) {
     }
   });
   for (auto& thread : threads) thread.join();
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kEventFlushBound));
   writing = false;
   reader.join();
   std::set<std::pair<int, int>> seen;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ system_clock::time_point iso(std::string_view text) { return *parseIsoDateTime(t
 
 URL fileUrl(const fs::path& p, bool isDirectory = false) { return URL::fileURLWithPath(p.string(), isDirectory); }
 
+// How long a flush that must succeed may take: generous, since a loaded
+// machine may keep the writer's thread from running for seconds; a flush
+// returns as soon as its lines are written.
+constexpr std::chrono::milliseconds kFlushBound = std::chrono::minutes(2);
+
 struct Login : VtEventLoggerEventConvertible {
   std::vector<std::string> fields;
   VtEventLoggerEvent eventLoggerEvent() const override { return {atNanos(0), "login", fields}; }
@@ -49,7 +55,7 @@ TEST(EventLoggerTest, ExactLineBytesForFixedDates) {
   logger->log("leap", "x", iso("2024-02-29T23:59:59.999Z"));
   logger->log("zone", "y", iso("2017-03-05T15:07:09.042+01:00"));
   logger->log("raw", "line\nbreak, comma", atNanos(0));  // the text's commas separate fields
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   EXPECT_EQ(readFile(tmp.path() / "events.log"),
             "2017-03-05T14:07:09.042Z,cat,a,b\n"
             "1969-12-31T23:59:59.999Z,cat,\n"
@@ -101,7 +107,7 @@ TEST(EventLoggerTest, FieldsAndCategoriesReadBackExactlyWhateverTheyHold) {
   for (const std::string category : {"a,b", "say \"x\"", "two\nlines", "\"", "\x18"}) {
     logger->log(category, "1,2");
   }
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const std::string contents = readFile(tmp.path() / "awkward.log");
   // Every event takes one line.
   EXPECT_EQ(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')), lines);
@@ -146,7 +152,7 @@ TEST(EventLoggerTest, CategoriesWithBytesThatAreNoUtf8AreFoundAgain) {
   auto logger = VtEventLogger::createWithLogFileUrl("bytes", fileUrl(tmp.path() / "bytes.log"));
   for (const auto& c : cases) logger->log(c.category, "x", atNanos(0));
   logger->log("caf", "other", atNanos(0));
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
     const std::vector<VtEventLoggerEvent> expected = {{atNanos(0), c.read, {"x"}}};
@@ -198,7 +204,7 @@ TEST(EventLoggerTest, TornLastLineIsSkippedAndTheNextEventReadsBack) {
     writeFile(file, "2000-01-01T00:00:00.000Z,k,before\n" + c.torn);
     auto logger = VtEventLogger::createWithLogFileUrl("torn", fileUrl(file));
     logger->log("k", "after", atNanos(0));
-    ASSERT_TRUE(logger->flush());
+    ASSERT_TRUE(logger->flush(kFlushBound));
     EXPECT_EQ(readFile(file),
               "2000-01-01T00:00:00.000Z,k,before\n" + c.torn + "\x18\n1970-01-01T00:00:00.000Z,k,after\n");
     const auto events = logger->events("k");
@@ -220,7 +226,7 @@ TEST(EventLoggerTest, LogEventRoundTripsWithTheDateOfTheCall) {
   Login empty;
   logger->log(empty);
   logger->log("other", "z");
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const auto after = system_clock::now();
 
   const auto events = logger->events("login");
@@ -243,7 +249,7 @@ TEST(EventLoggerTest, ExistingContentIsKeptAndAppendedTo) {
   writeFile(file, "2000-01-01T00:00:00.000Z,old,1\n");
   auto logger = VtEventLogger::createWithLogFileUrl("kept", fileUrl(file));
   logger->log("old", "2", atNanos(0));
-  ASSERT_TRUE(logger->flush());
+  ASSERT_TRUE(logger->flush(kFlushBound));
   const auto events = logger->events("old");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].date, iso("2000-01-01T00:00:00Z"));

@@ -163,7 +163,8 @@ TEST(LocalDatesAgree, AReplacedZoneIsFollowedByEveryCallAtOnce) {
   expectAllAgree(date, "2024-01-15_17-13-02", "");
   fs::copy_file("/usr/share/zoneinfo/Asia/Tokyo", folder / "next", fs::copy_options::overwrite_existing);
   fs::rename(folder / "next", folder / "localtime");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Seen within about a second; the bound is generous, for a loaded machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (qEasyTime(date) != "01-13-02" && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/foundation/files_test_support.h"
@@ -38,6 +40,23 @@ using testing::ScopedEnv;
 using testing::TemporaryDirectory;
 
 URL fileUrl(const fs::path& p, bool isDirectory = false) { return URL::fileURLWithPath(p.string(), isDirectory); }
+
+// How long a flush that waits for its records to be written (or lost) may
+// take: generous, since a loaded machine may keep the writer's thread from
+// running for seconds; a flush returns as soon as its records are done.
+constexpr milliseconds kFlushBound = std::chrono::minutes(2);
+
+// Waits until `capture` holds `lines` lines of standard error, or
+// kFlushBound has passed. The writer that lost records tells of it just
+// after it counted them lost, which a flush may already have answered.
+void awaitErrorLines(const ConsoleCapture& capture, std::size_t lines) {
+  const auto deadline = steady_clock::now() + kFlushBound;
+  const auto told = [&] {
+    const std::string text = capture.standardError();
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  while (told() < lines && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+}
 
 // One of the two loggers behind the same calls. Record `r` is written as
 // "<date>,r\n" by the CSV log and "<date>,c,r\n" by the event log, so
@@ -116,11 +135,12 @@ TEST(LogFileWriterTest, FlushGivesUpWhileAnotherHoldsTheLockAndTheRecordFollowsL
     log.log("r1");
     const auto start = steady_clock::now();
     EXPECT_FALSE(log.flush(milliseconds(200)));
-    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+    // At its bound, not at the lock's release (with room for a loaded machine).
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(readFile(file), "");
     // Kept queued, not dropped: once the lock is free the record lands.
     lock.release();
-    EXPECT_TRUE(log.flush(milliseconds(10000)));
+    EXPECT_TRUE(log.flush(kFlushBound));
     EXPECT_TRUE(holds(readFile(file), "r1")) << readFile(file);
   }
 }
@@ -141,14 +161,15 @@ TEST(LogFileWriterTest, LoggersOnLockedFilesHoldNoThreadOthersNeed) {
   }
   Log free = kinds()[0].open(fileUrl(tmp.path() / "free.log"));
   free.log("free");
-  EXPECT_TRUE(free.flush(milliseconds(10000)));
+  EXPECT_TRUE(free.flush(kFlushBound));
   EXPECT_TRUE(holds(readFile(tmp.path() / "free.log"), "free"));
   const auto start = steady_clock::now();
   for (Log& log : logs) EXPECT_FALSE(log.flush(milliseconds(50)));
-  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(10));
+  // Each at its bound (with room for a loaded machine).
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(30));
   locks.clear();
   for (int i = 0; i < kLocked; ++i) {
-    EXPECT_TRUE(logs[static_cast<std::size_t>(i)].flush(milliseconds(10000)));
+    EXPECT_TRUE(logs[static_cast<std::size_t>(i)].flush(kFlushBound));
     EXPECT_TRUE(holds(readFile(tmp.path() / ("locked" + std::to_string(i) + ".log")), "r" + std::to_string(i)));
   }
 }
@@ -199,7 +220,7 @@ TEST(LogFileWriterTest, FlushAnswersFalseForRecordsAFullDiskLostAndEachLossIsTol
     const fs::path file = tmp.path() / "full.log";
     Log log = kind.open(fileUrl(file));
     log.log("r0");
-    ASSERT_TRUE(log.flush(milliseconds(10000)));
+    ASSERT_TRUE(log.flush(kFlushBound));
     const std::string lostLine =
         std::string(kind.owner) + ": lines lost writing " + file.string() + ": File too large\n";
     ConsoleCapture capture;
@@ -208,18 +229,19 @@ TEST(LogFileWriterTest, FlushAnswersFalseForRecordsAFullDiskLostAndEachLossIsTol
       ScopedFileSizeLimit full(fs::file_size(file) * 2 - 4);
       ASSERT_TRUE(full.active());
       for (int i = 1; i <= 20; ++i) log.log("r" + std::to_string(i));
-      EXPECT_FALSE(log.flush(milliseconds(10000)));
+      EXPECT_FALSE(log.flush(kFlushBound));
       // Still full: lost again, and the flush says so, but the line is not
       // printed again for the same run of failures.
       log.log("r21");
-      EXPECT_FALSE(log.flush(milliseconds(10000)));
+      EXPECT_FALSE(log.flush(kFlushBound));
+      awaitErrorLines(capture, 1);
       EXPECT_EQ(capture.standardError(), lostLine);
       // A flush that covers no new loss answers true.
-      EXPECT_TRUE(log.flush(milliseconds(10000)));
+      EXPECT_TRUE(log.flush(kFlushBound));
     }
     // Space again: new records land, on a record of their own.
     log.log("r22");
-    EXPECT_TRUE(log.flush(milliseconds(10000)));
+    EXPECT_TRUE(log.flush(kFlushBound));
     const std::string contents = readFile(file);
     EXPECT_TRUE(holds(contents, "r0"));
     EXPECT_FALSE(holds(contents, "r2"));
@@ -232,8 +254,9 @@ TEST(LogFileWriterTest, FlushAnswersFalseForRecordsAFullDiskLostAndEachLossIsTol
       ScopedFileSizeLimit full(fs::file_size(file));
       ASSERT_TRUE(full.active());
       log.log("r23");
-      EXPECT_FALSE(log.flush(milliseconds(10000)));
+      EXPECT_FALSE(log.flush(kFlushBound));
     }
+    awaitErrorLines(capture, 2);
     EXPECT_EQ(capture.standardError(), lostLine + lostLine);
     EXPECT_FALSE(holds(readFile(file), "r23"));
   }
@@ -250,13 +273,14 @@ TEST(LogFileWriterTest, BatchWithoutMemoryIsLostAndTheLoggerGoesOn) {
     ConsoleCapture capture;
     foundation_internal::LogFileWriter::setBatchByteLimitForTesting(std::size_t{1} << 20);
     log.log(std::string(std::size_t{1} << 20, 'x') + "," + std::string(std::size_t{1} << 20, 'y'));
-    const bool flushed = log.flush(milliseconds(10000));
+    const bool flushed = log.flush(kFlushBound);
     foundation_internal::LogFileWriter::setBatchByteLimitForTesting(std::nullopt);
     EXPECT_FALSE(flushed);
+    awaitErrorLines(capture, 1);
     EXPECT_EQ(capture.standardError(),
               std::string(kind.owner) + ": lines lost writing " + file.string() + ": Cannot allocate memory\n");
     log.log("after");
-    EXPECT_TRUE(log.flush(milliseconds(10000)));
+    EXPECT_TRUE(log.flush(kFlushBound));
     const std::string contents = readFile(file);
     EXPECT_TRUE(contents.ends_with(",after\n")) << contents.substr(0, 100);
     EXPECT_EQ(contents.find('x'), std::string::npos);

@@ -57,7 +57,7 @@ TEST(Rfc822DateConcurrencyTest, ManyThreadsParseAtOnce) {
     });
   }
   for (auto& t : threads) t.join();
-  for (int i = 0; i < 64; ++i) ASSERT_TRUE(done->waitFor(10s));
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(done->waitFor(60s));  // generous: a loaded machine, ThreadSanitizer
   EXPECT_EQ(wrong, 0);
 }
 

@@ -46,10 +46,14 @@ TYPED_TEST(TimingClassTest, StopStoresTheEndAndElapsedTimeKeepsGrowing) {
 }
 
 TYPED_TEST(TimingClassTest, ReadingsComeFromTheMonotonicClock) {
+  const auto steadyNow = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  const double before = steadyNow();
   TypeParam watch;
-  const double steadyNow =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  EXPECT_NEAR(watch.startTime(), steadyNow, 1.0);
+  const double after = steadyNow();
+  EXPECT_GE(watch.startTime(), before);
+  EXPECT_LE(watch.startTime(), after);
 }
 
 TEST(VantrelTimer, StopGoesThroughTheOverridableEndTime) {
@@ -160,7 +164,11 @@ TEST(ScheduledTimers, ARepeatingTimerFiresUntilItInvalidatesItself) {
     scheduleRepeatInterval(0.005, [&](const std::shared_ptr<RunLoopTimer>& t) {
       if (++fired == 3) t->invalidate();
     });
-    RunLoop::current()->run(Clock::now() + 200ms);
+    // Until the third firing (generous: a loaded machine may run this thread
+    // rarely), then on: no fourth comes.
+    const auto limit = Clock::now() + 60s;
+    while (fired < 3 && Clock::now() < limit) RunLoop::current()->run(Clock::now() + 10ms);
+    RunLoop::current()->run(Clock::now() + 50ms);
     EXPECT_EQ(fired, 3);
     int once = 0;
     scheduleRepeatInterval(0.001, [&](const std::shared_ptr<RunLoopTimer>& t) {
