@@ -310,9 +310,16 @@ TEST(UserDefaultsTest, ALockHeldElsewhereFailsTheWriteWithinTheBoundAndALaterOne
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, UserDefaults::kFileLockWaitBound);
     EXPECT_LT(waited, UserDefaults::kFileLockWaitBound + std::chrono::seconds(3));
-    EXPECT_NE(capture.standardOutput().find("Couldn't save user defaults to \"" + defaults->filePath() +
-                                            "\": \"" + defaults->filePath() + ".lock\" stayed locked by another process"),
-              std::string::npos);
+    // The write `set` queued may hold the domain's turn meanwhile: the call
+    // then gives up first, and that write says why once its own bound
+    // passes, which on a loaded machine may come a little later.
+    const std::string expected = "Couldn't save user defaults to \"" + defaults->filePath() + "\": \"" +
+                                 defaults->filePath() + ".lock\" stayed locked by another process";
+    const auto said = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (capture.standardOutput().find(expected) == std::string::npos && std::chrono::steady_clock::now() < said) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(capture.standardOutput().find(expected), std::string::npos) << capture.standardOutput();
   }
   EXPECT_FALSE(std::filesystem::exists(defaults->filePath()));
   EXPECT_EQ(defaults->integerForKey("a"), 1);
