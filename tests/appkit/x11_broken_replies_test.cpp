@@ -194,9 +194,10 @@ TEST(X11BrokenReplies, AServerStoppedHalfWayThroughAReplyCostsOnlyItsOwnDisplay)
       EXPECT_LT(Clock::now() - start, 2 * (kAnswerLimit + kSlack));
     }
 
-    // Once it lets the client go, its display answers again.
+    // Once it lets the client go, its display answers again (the limit is
+    // for a broken run).
     stalled->releaseStalled();
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + std::chrono::seconds(120);
     bool answered = false;
     while (!answered && Clock::now() < until) {
       answered = frontmostPid(stalled->displayName()) == ownPid();

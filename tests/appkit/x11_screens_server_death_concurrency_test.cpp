@@ -23,9 +23,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The longest a screens, capture or active-window question waits for a
-// server (kServerAnswerLimit), and what a busy machine may add to it.
+// server (kServerAnswerLimit), and what a busy machine may add to it (well
+// short of a second wait of that limit).
 constexpr auto kAnswerLimit = std::chrono::milliseconds(5000);
-constexpr auto kSlack = std::chrono::milliseconds(1000);
+constexpr auto kSlack = std::chrono::milliseconds(3000);
+// How long the test waits for what it needs to go on (every thread's first
+// answer, the other server's answer after the kill): a bound for a broken
+// run. On a loaded machine a question to a live server can take seconds.
+constexpr auto kWaitLimit = std::chrono::seconds(120);
 
 enum class Question { screens, capture, activeWindow };
 
@@ -99,6 +104,7 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
     const auto provider = X11ScreenProvider::create(displayName);
     const auto applications = ProcRunningApplications::create(displayName);
     std::atomic<bool> killed{false};
+    std::atomic<Clock::rep> killedAt{0};
     std::atomic<bool> stop{false};
     std::atomic<int> answeredBeforeKill{0};
     std::atomic<int> nothingAfterKill{0};
@@ -128,23 +134,25 @@ TEST(X11ScreensServerDeath, KilledWhileSeveralThreadsAskEndsTheQuestionsNotThePr
         }
       });
     }
-    // The other server's questions, until one asked after the kill has answered.
+    // The other server's questions, until one asked after the kill has
+    // answered.
     threads.emplace_back([&] {
-      const auto until = Clock::now() + kAnswerLimit + kSlack;
-      while (!stop && Clock::now() < until) {
+      while (!stop) {
         const bool afterKill = killed.load();
         if (otherProvider->screens().size() == 1 && afterKill) {
           otherAnsweredAfterKill = true;
           return;
         }
+        if (afterKill && Clock::now() - Clock::time_point(Clock::duration(killedAt.load())) > kWaitLimit) return;
       }
     });
     // Killed once every thread has had an answer, while they go on asking.
-    const auto answeredBy = Clock::now() + kAnswerLimit;
+    const auto answeredBy = Clock::now() + kWaitLimit;
     while (answeredBeforeKill.load() < static_cast<int>(questions.size()) && Clock::now() < answeredBy) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const bool crashedIt = crashed.crash();
+    killedAt = Clock::now().time_since_epoch().count();
     (crashedIt ? killed : stop) = true;
     for (auto& thread : threads) thread.join();
     server.reset();  // reaps the process

@@ -64,29 +64,28 @@ TEST(X11Screens, NoDisplayNoScreens) {
 
 // Screens and captures from several threads, each on connections of its
 // own opened and closed all the time, must neither corrupt memory nor miss
-// a screen.
+// a screen. Each thread calls for a second, and at least three times
+// however long a loaded machine makes each call, so the calls overlap.
 TEST(X11Screens, ScreensAndCapturesFromSeveralThreadsAtOnce) {
   VANTREL_REQUIRE_XVFB(server);
+  constexpr int kCallsEach = 3;
   const auto provider = X11ScreenProvider::create(server->displayName());
   std::atomic<int> wrong{0};
-  std::atomic<int> calls{0};
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      while (std::chrono::steady_clock::now() < until) {
+      for (int made = 0; made < kCallsEach || std::chrono::steady_clock::now() < until; ++made) {
         if (t == 3) {
           if (!provider->createDisplayImage(0)) ++wrong;
         } else if (provider->screens().size() != 1) {
           ++wrong;
         }
-        ++calls;
       }
     });
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(calls, 8);
 }
 
 TEST(X11Screens, TheFrontmostApplicationOwnsTheActiveWindow) {

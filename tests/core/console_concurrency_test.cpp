@@ -124,11 +124,14 @@ TEST(ConsoleConcurrency, AChildForkedWhileThreadsPrintPrintsToItsOwnOutput) {
       ::_exit(0);
     }
     ::close(fds[1]);
-    const int status = testing::waitForChild(child, std::chrono::seconds(5));
+    // A bound for a child that hangs on the parent's lock; the next ones
+    // would too.
+    const int status = testing::waitForChild(child, std::chrono::seconds(60));
     char buffer[64] = {};
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
     ::close(fds[0]);
     if (status != 0 || n != 6 || std::string(buffer) != "child\n") ++wrong;
+    if (status == -1) break;
   }
   stop = true;
   for (auto& thread : threads) thread.join();

@@ -159,7 +159,9 @@ TEST(Console, ALineToAPipeNobodyReadsRaisesSigpipe) {
   }
   ::close(fds[1]);
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // A bound for a child that hangs: on a loaded machine its start alone can
+  // take seconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   pid_t ended = 0;
   while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -168,7 +170,7 @@ TEST(Console, ALineToAPipeNobodyReadsRaisesSigpipe) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
   }
-  ASSERT_EQ(ended, child) << "the child did not end in 10 s";
+  ASSERT_EQ(ended, child) << "the child did not end in 120 s";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
 }
 

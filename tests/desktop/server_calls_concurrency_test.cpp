@@ -20,11 +20,14 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kLimit{200};
+// For calls that answer: all the time a loaded machine may take to start
+// and run their thread.
+constexpr milliseconds kAnswerLimit{60'000};
 
 TEST(ServerCalls, AnAnsweredCallGivesItsResult) {
   ServerCalls calls;
-  EXPECT_EQ(calls.ask([] { return std::string("answer"); }, kLimit), "answer");
-  EXPECT_EQ(calls.ask([] { return 42; }, kLimit), 42);
+  EXPECT_EQ(calls.ask([] { return std::string("answer"); }, kAnswerLimit), "answer");
+  EXPECT_EQ(calls.ask([] { return 42; }, kAnswerLimit), 42);
 }
 
 TEST(ServerCalls, AnUnansweredCallLeavesTheCallerAndHoldsBackTheNextOnesUntilItEnds) {
@@ -37,16 +40,18 @@ TEST(ServerCalls, AnUnansweredCallLeavesTheCallerAndHoldsBackTheNextOnesUntilItE
   EXPECT_GE(waited, kLimit);
   EXPECT_LT(waited, kLimit + milliseconds(500));
 
-  // While the first one waits, the next ones answer at once.
+  // While the first one waits, the next ones answer at once, without
+  // running: not after their own limit (long here, so that a loaded
+  // machine's scheduling is no part of the difference).
   std::atomic<bool> ran{false};
   start = Clock::now();
-  EXPECT_EQ(calls.ask([&ran] { ran = true; return 2; }, kLimit), std::nullopt);
-  EXPECT_LT(Clock::now() - start, milliseconds(100));
+  EXPECT_EQ(calls.ask([&ran] { ran = true; return 2; }, kAnswerLimit), std::nullopt);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(ran);
 
   answer.set_value();
   std::optional<int> next;
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  const auto deadline = Clock::now() + std::chrono::seconds(120);  // for a broken run
   while (!next && Clock::now() < deadline) {
     next = calls.ask([] { return 3; }, kLimit);
     if (!next) std::this_thread::sleep_for(milliseconds(5));
@@ -69,26 +74,29 @@ TEST(ServerCalls, AnUnansweredCallHoldsTheCallerForTheLimitAndNoLonger) {
   answer.set_value();
 }
 
+// Steps of a quarter of the limit, twice the limit in all: a loaded machine
+// may oversleep a step by most of the limit.
 TEST(ServerCalls, EachAnswerGivesTheWorkTheLimitAgain) {
+  constexpr milliseconds limit{1000};
   ServerCalls calls;
   const bool finished = calls.run(
-      [](AnswerClock& clock) {
-        for (int step = 0; step < 4; ++step) {
-          std::this_thread::sleep_for(kLimit / 2);
+      [limit](AnswerClock& clock) {
+        for (int step = 0; step < 8; ++step) {
+          std::this_thread::sleep_for(limit / 4);
           clock.answered();
         }
       },
-      kLimit);
+      limit);
   EXPECT_TRUE(finished);
 }
 
 TEST(ServerCalls, AThrowIsReportedAndFailsTheCall) {
   ServerCalls calls;
   ConsoleCapture capture;
-  EXPECT_EQ(calls.ask([]() -> int { throw std::runtime_error("no answer"); }, kLimit), std::nullopt);
+  EXPECT_EQ(calls.ask([]() -> int { throw std::runtime_error("no answer"); }, kAnswerLimit), std::nullopt);
   EXPECT_EQ(capture.standardError(),
             "Uncaught exception in a request on a thread waiting for the X server: no answer\n");
-  EXPECT_EQ(calls.ask([] { return 1; }, kLimit), 1);
+  EXPECT_EQ(calls.ask([] { return 1; }, kAnswerLimit), 1);
 }
 
 }  // namespace

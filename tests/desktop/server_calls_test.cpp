@@ -17,6 +17,8 @@ namespace vantrel::desktop_internal {
 namespace {
 
 constexpr std::chrono::milliseconds kLimit{200};
+// Calls that answer are given all the time a loaded machine may take.
+constexpr std::chrono::milliseconds kAnswerLimit{60'000};
 
 TEST(ServerCalls, AForkedChildDoesNotWaitForTheParentsUnansweredCall) {
   ServerCalls calls;
@@ -25,7 +27,7 @@ TEST(ServerCalls, AForkedChildDoesNotWaitForTheParentsUnansweredCall) {
   ASSERT_EQ(calls.ask([answered] { answered.wait(); return 1; }, kLimit), std::nullopt);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(calls.ask([] { return 7; }, kLimit) == 7 ? 0 : 1);
+  if (child == 0) _exit(calls.ask([] { return 7; }, kAnswerLimit) == 7 ? 0 : 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -38,13 +40,11 @@ TEST(ServerCalls, ACallLeftWaitingHoldsBackOnlyItsOwnServersCalls) {
   std::shared_future<void> answered = answer.get_future().share();
   ASSERT_EQ(calls.ask(":1", [answered] { answered.wait(); return 1; }, kLimit), std::nullopt);
   EXPECT_EQ(calls.ask(":1", [] { return 7; }, kLimit), std::nullopt);  // at once: held back
-  // Calls that answer are given all the time a busy machine may take.
-  constexpr std::chrono::milliseconds kAnswerLimit{10'000};
   EXPECT_EQ(calls.ask(":2", [] { return 7; }, kAnswerLimit), 7);
   EXPECT_EQ(calls.ask([] { return 7; }, kAnswerLimit), 7);
   // Once the call ends, its server's calls run again.
   answer.set_value();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // for a broken run
   std::optional<int> again;
   while (!again && std::chrono::steady_clock::now() < until) {
     again = calls.ask(":1", [] { return 7; }, kAnswerLimit);

@@ -93,11 +93,18 @@ std::vector<std::string> saidInTheChild(std::vector<std::string> lines) {
   return lines;
 }
 
+// How long a process waits for what the other one does (a line, a block
+// run, a thread started): a bound for a broken run, which a loaded machine's
+// scheduling does not reach. Waits for a child's lines are longer than the
+// child's own.
+constexpr auto kForkStepLimit = std::chrono::seconds(60);
+constexpr auto kForkChildLinesLimit = std::chrono::seconds(90);
+
 // The child serves its main loop for `span` (and until its four blocks ran,
-// within 5 s), says "done" and ends without exit hooks.
+// within `kForkStepLimit`), says "done" and ends without exit hooks.
 [[noreturn]] void childRunsItsLoop(const Lines& lines, pid_t parent, std::atomic<int>& ran, Clock::duration span) {
   const auto start = Clock::now();
-  while ((ran.load() < 4 || Clock::now() - start < span) && Clock::now() - start < std::chrono::seconds(5)) {
+  while ((ran.load() < 4 || Clock::now() - start < span) && Clock::now() - start < kForkStepLimit) {
     RunLoop::current()->run(Clock::now() + milliseconds(5));
   }
   lines.say("done", parent);
@@ -123,13 +130,13 @@ TEST(DispatchFork, AChildRunsItsOwnBlocksAndNoneOfItsParents) {
     (void)release.waitFor(std::chrono::seconds(30));
   });
   serial->async([&] { lines.say("parent's serial block", parent); });
-  ASSERT_TRUE(started.waitFor(std::chrono::seconds(5)));
+  ASSERT_TRUE(started.waitFor(kForkStepLimit));
   // Every thread of the parent is started, and idle, before the fork: a
   // thread still starting holds locks the child would need to start its own.
   DispatchSemaphore idle(0);
   for (int i = 0; i < 4; ++i) DispatchQueue::global()->async([&] { idle.signal(); });
   DispatchQueue::global()->asyncAfter(milliseconds(1), [&] { idle.signal(); });
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(idle.waitFor(std::chrono::seconds(5)));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(idle.waitFor(kForkStepLimit));
   std::this_thread::sleep_for(milliseconds(20));
   DispatchQueue::global()->asyncAfter(milliseconds(200), [&] { lines.say("parent's delayed block", parent); });
   DispatchQueue::main()->async([&] { lines.say("parent's main-queue block", parent); });
@@ -152,7 +159,7 @@ TEST(DispatchFork, AChildRunsItsOwnBlocksAndNoneOfItsParents) {
     DispatchQueue::main()->async(said("child's main-queue block"));
     childRunsItsLoop(lines, parent, ran, milliseconds(400));
   }
-  const std::vector<std::string> all = lines.until("done in the child", std::chrono::seconds(10));
+  const std::vector<std::string> all = lines.until("done in the child", kForkChildLinesLimit);
   EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(saidInTheChild(all), (std::vector<std::string>{
                                      "child's delayed block in the child",
@@ -164,11 +171,11 @@ TEST(DispatchFork, AChildRunsItsOwnBlocksAndNoneOfItsParents) {
 
   // The parent's work is still the parent's.
   release.signal();
-  EXPECT_EQ(lines.until("parent's serial block in the parent", std::chrono::seconds(5)).back(),
+  EXPECT_EQ(lines.until("parent's serial block in the parent", kForkStepLimit).back(),
             "parent's serial block in the parent");
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  const auto deadline = Clock::now() + kForkStepLimit;
   while (DispatchQueue::drainMain() == 0 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
-  EXPECT_EQ(lines.until("parent's main-queue block in the parent", std::chrono::seconds(1)).back(),
+  EXPECT_EQ(lines.until("parent's main-queue block in the parent", kForkStepLimit).back(),
             "parent's main-queue block in the parent");
 }
 
@@ -187,18 +194,28 @@ TEST(DispatchFork, AChildForkedInALoopHandlerGoesOnWithALoopOfItsOwn) {
   loop->addTimer(RunLoopTimer::create(Clock::now() + milliseconds(100), {},
                                       [&](const auto&) { lines.say("parent's later timer", parent); }));
   pid_t child = -1;
+  bool childBlockRan = false;  // the child's main thread only
   loop->addTimer(RunLoopTimer::create(Clock::now(), {}, [&](const auto&) {
     child = ::fork();
-    if (child == 0) DispatchQueue::main()->async([&] { lines.say("child's main-queue block", parent); });
+    if (child == 0) {
+      DispatchQueue::main()->async([&] {
+        lines.say("child's main-queue block", parent);
+        childBlockRan = true;
+      });
+    }
   }));
-  // Both processes run the loop they held at the fork.
+  // Both processes run the loop they held at the fork. On a loaded machine
+  // the child may get its turn only after that run's end: it serves its
+  // loop on until its block has run.
   (void)loop->run(Clock::now() + milliseconds(400));
   if (child == 0) {
+    const auto until = Clock::now() + kForkStepLimit;
+    while (!childBlockRan && Clock::now() < until) (void)loop->run(Clock::now() + milliseconds(5));
     lines.say("done", parent);
     ::_exit(0);
   }
   ASSERT_GT(child, 0);
-  const std::vector<std::string> all = lines.until("done in the child", std::chrono::seconds(10));
+  const std::vector<std::string> all = lines.until("done in the child", kForkChildLinesLimit);
   EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(saidInTheChild(all),
             (std::vector<std::string>{"child's main-queue block in the child", "done in the child"}));
@@ -231,7 +248,7 @@ TEST(DispatchFork, AChildForkedInABlockEndsWhenTheBlockReturns) {
   DispatchSemaphore forked(0);
   pid_t child = -1;
   serial->async([&] {
-    (void)queued.waitFor(std::chrono::seconds(5));
+    (void)queued.waitFor(kForkStepLimit);
     std::this_thread::sleep_for(milliseconds(20));  // the test's thread waits, holding nothing
     const pid_t made = ::fork();
     if (made == 0) return;
@@ -240,9 +257,9 @@ TEST(DispatchFork, AChildForkedInABlockEndsWhenTheBlockReturns) {
   });
   serial->async([&] { lines.say("parent's next block", gProgram); });
   queued.signal();
-  ASSERT_TRUE(forked.waitFor(std::chrono::seconds(5)));
+  ASSERT_TRUE(forked.waitFor(kForkStepLimit));
   ASSERT_GT(child, 0);
-  const std::vector<std::string> all = lines.until("exit hook in the child", std::chrono::seconds(10));
+  const std::vector<std::string> all = lines.until("exit hook in the child", kForkChildLinesLimit);
   EXPECT_EQ(testing::waitForChild(child), 0);
   EXPECT_EQ(saidInTheChild(all), (std::vector<std::string>{"exit hook in the child"}));
   serial->sync([] {});

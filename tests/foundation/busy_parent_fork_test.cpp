@@ -3,7 +3,7 @@
 // dispatch, operations, a folder monitor and, in the second case, user
 // defaults) forks many times at random moments. Children that call `exit`
 // at once, and children that log, queue work, watch a folder and set
-// defaults, each end within a few seconds with their own work written; the
+// defaults, each end with their own work written, none hanging; the
 // parent's files hold each of its records once.
 #include <unistd.h>
 
@@ -44,6 +44,12 @@ using std::chrono::seconds;
 
 constexpr const char* kProgramVariable = "VANTREL_BUSY_PARENT_PROGRAM";
 constexpr int kForks = 40;  // half end at once, half work
+// The bounds of the waits below are for a broken run (a child that hangs on
+// a lock or a thread of its parent's): on a loaded machine, where the
+// parent's busy threads take their share too, each step can take seconds.
+constexpr std::chrono::seconds kChildStepLimit{30};
+constexpr std::chrono::seconds kChildLimit{60};
+constexpr std::chrono::seconds kParentStepLimit{60};
 
 // A child's checks: each failure is written to standard error, and the
 // status becomes 1.
@@ -195,18 +201,18 @@ TEST(BusyParentFork, ForkingProgram) {
     // Logs: the CSV record is left to the exit hook; the event log is flushed.
     csv->log({"c" + own});
     events->log("busy", "ce" + own);
-    checks.check(events->flush(seconds(3)), "the event log's flush");
+    checks.check(events->flush(kChildStepLimit), "the event log's flush");
     // Dispatch: the global pool, the parent's serial queue, a delayed block.
     DispatchSemaphore ran(0);
     DispatchQueue::global()->async([&] { ran.signal(); });
     serial->async([&] { ran.signal(); });
     DispatchQueue::global()->asyncAfter(milliseconds(1), [&] { ran.signal(); });
-    for (int i = 0; i < 3; ++i) checks.check(ran.waitFor(seconds(3)), "block " + std::to_string(i) + " ran");
+    for (int i = 0; i < 3; ++i) checks.check(ran.waitFor(kChildStepLimit), "block " + std::to_string(i) + " ran");
     serial->sync([] {});
     // Operations: the parent's queue runs the child's own.
     std::atomic<bool> operationRan{false};
     operations->addOperation(std::make_shared<Work>([&] { operationRan = true; }));
-    checks.check(operations->waitUntilAllOperationsAreFinished(seconds(3)), "the operations finished");
+    checks.check(operations->waitUntilAllOperationsAreFinished(kChildStepLimit), "the operations finished");
     checks.check(operationRan.load(), "the child's operation ran");
     // A folder monitor of its own.
     const fs::path watched = folder / ("child" + own);
@@ -222,7 +228,7 @@ TEST(BusyParentFork, ForkingProgram) {
       checks.check(false, "the child's monitor starts");
     } else {
       testing::writeText(watched / "made", "x");
-      checks.check(delegate->called->waitFor(seconds(3)), "the child's monitor tells of a change");
+      checks.check(delegate->called->waitFor(kChildStepLimit), "the child's monitor tells of a change");
       monitor->stopMonitoring();
     }
     if (withDefaults) {
@@ -236,7 +242,7 @@ TEST(BusyParentFork, ForkingProgram) {
       checks.check(fresh->set("child" + own, true), "set on a new store");
     }
     return checks.status();
-  });
+  }, kChildLimit);
 
   busy.stop();
   std::cout << figures.describe() << std::endl;
@@ -244,8 +250,8 @@ TEST(BusyParentFork, ForkingProgram) {
   EXPECT_EQ(figures.forks, kForks);
 
   // The parent's files: each of its records once, each working child's once.
-  ASSERT_TRUE(csv->flush(seconds(10)));
-  ASSERT_TRUE(events->flush(seconds(10)));
+  ASSERT_TRUE(csv->flush(kParentStepLimit));
+  ASSERT_TRUE(events->flush(kParentStepLimit));
   const auto csvCounts = recordCounts(folder / "csv.log");
   const auto eventCounts = recordCounts(folder / "events.log");
   std::size_t expectedCsv = static_cast<std::size_t>(csvRecords.load());
@@ -273,8 +279,8 @@ TEST(BusyParentFork, ForkingProgram) {
 
   // The parent's queued work all ran, in the parent.
   serial->sync([] {});
-  EXPECT_TRUE(operations->waitUntilAllOperationsAreFinished(seconds(10)));
-  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  EXPECT_TRUE(operations->waitUntilAllOperationsAreFinished(kParentStepLimit));
+  const auto deadline = std::chrono::steady_clock::now() + kParentStepLimit;
   while (blocksRun < blocksQueued && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(5));
   }
@@ -326,9 +332,10 @@ void runForkingProgram(bool withDefaults) {
       "BusyParentFork.ForkingProgram",
       std::string(kProgramVariable) + "=" + (withDefaults ? "1:" : "0:") + temp.path().string(), output.string());
   ASSERT_GT(program, 0);
-  const int status = testing::waitForChild(program, seconds(120));
+  // A bound for a program that hangs, within the case's own limit (300 s).
+  const int status = testing::waitForChild(program, seconds(270));
   const std::string said = testing::readWholeFile(output);
-  EXPECT_EQ(status, 0) << "(-1: killed, or still running after 120 s)\n" << said;
+  EXPECT_EQ(status, 0) << "(-1: killed, or still running after 270 s)\n" << said;
   // Checks skipped for a system limit the program met, for the record.
   std::istringstream lines(said);
   for (std::string line; std::getline(lines, line);) {

@@ -1,9 +1,9 @@
 // A parent whose threads copy to and read the desktop's clipboard, and log
 // with local dates, forks many times at random moments. Children that call
 // `exit` at once end at once; children that copy a text of their own and
-// paste it with another client (xclip) each end within a few seconds,
-// with their copy on the clipboard, or with one line saying the clipboard
-// is unavailable in them; never with a silent loss.
+// paste it with another client (xclip) each end with their copy on the
+// clipboard, or with one line saying the clipboard is unavailable in them;
+// never with a silent loss, and never hanging.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/foundation_x11/xclip_runner.h"
 #include "tests/support/busy_forks.h"
 #include "tests/support/fixtures.h"
@@ -68,8 +69,7 @@ TEST(BusyParentClipboardFork, ForkingProgram) {
   ::setenv("TZ", "Europe/Paris", 1);
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
-  general.writeItems({stringItem("parent 0")});
-  ASSERT_TRUE(general.ownsDesktopClipboard());
+  ASSERT_TRUE(testing::writeTakesClipboard(general, {stringItem("parent 0")}));
   const auto csv = CsvLogger::createWithLogFileUrl("busy", URL::fileURLWithPath((folder / "csv.log").string()));
   ASSERT_TRUE(csv);
 
@@ -112,9 +112,10 @@ TEST(BusyParentClipboardFork, ForkingProgram) {
   const testing::ForkFigures figures = forks.run(
       kForks,
       [&](int index, bool) {
-        // Once the parent's copy under way at the fork is done.
+        // Once the parent's copy under way at the fork is done (a copy waits
+        // for the server up to 5 s; the bound is for a parent that hangs).
         pollfd ready{go[static_cast<std::size_t>(index)][0], POLLIN, 0};
-        if (::poll(&ready, 1, 5000) != 1) return 4;
+        if (::poll(&ready, 1, 60'000) != 1) return 4;
         const std::string own = "child " + std::to_string(index);
         const fs::path said = folder / ("said-" + std::to_string(index));
         const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -123,8 +124,10 @@ TEST(BusyParentClipboardFork, ForkingProgram) {
         ::close(err);
         csv->log({"c" + std::to_string(index)});
         general.clearContents();
+        const auto copied = std::chrono::steady_clock::now();
         general.writeItems({stringItem(own)});
-        if (general.ownsDesktopClipboard()) {
+        // A child without a clipboard says so as it first tries to connect.
+        if (fileText(said).empty() ? testing::ownsAfterWrite(general, copied) : general.ownsDesktopClipboard()) {
           const testing::XclipResult pasted = testing::runXclip(display, {"-selection", "clipboard", "-o"});
           return pasted.exitStatus == 0 && pasted.output == own ? 0 : 1;
         }
@@ -134,7 +137,9 @@ TEST(BusyParentClipboardFork, ForkingProgram) {
         std::ofstream(folder / ("unavailable-" + std::to_string(index))) << words;
         return 0;
       },
-      milliseconds(8000),
+      // A bound for a child that hangs: the working ones copy (a copy may
+      // take its whole 5 s on a loaded machine) and start xclip.
+      seconds(60),
       [&](int index, bool work) {
         if (!work) return;
         leaveToChild = true;
@@ -158,7 +163,7 @@ TEST(BusyParentClipboardFork, ForkingProgram) {
   }
   EXPECT_TRUE(figures.failures.empty()) << ::testing::PrintToString(figures.failures);
 
-  ASSERT_TRUE(csv->flush(seconds(10)));
+  ASSERT_TRUE(csv->flush(seconds(120)));
   std::map<std::string, int> counts;
   std::istringstream in(fileText(folder / "csv.log"));
   for (std::string line; std::getline(in, line);) ++counts[line.substr(line.find(',') + 1)];
@@ -171,7 +176,7 @@ TEST(BusyParentClipboardFork, ForkingProgram) {
 
   // The parent's clipboard still works.
   general.clearContents();
-  general.writeItems({stringItem("parent at the end")});
+  EXPECT_TRUE(testing::writeTakesClipboard(general, {stringItem("parent at the end")}));
   const testing::XclipResult pasted = testing::runXclip(display, {"-selection", "clipboard", "-o"});
   EXPECT_EQ(pasted.output, "parent at the end");
   general.clearContents();
@@ -192,9 +197,11 @@ TEST(BusyParentClipboardFork, ChildrenOfAParentThatCopiesEndWithTheirCopyOrSaySo
       "BusyParentClipboardFork.ForkingProgram",
       std::string(kProgramVariable) + "=" + server->displayName() + "|" + temp.path().string(), output.string());
   ASSERT_GT(program, 0);
-  const int status = testing::waitForChild(program, seconds(120));
+  // Its children are waited for at most 60 s each, and it stops after three
+  // failures: this bound is for a program that hangs.
+  const int status = testing::waitForChild(program, seconds(240));
   const std::string said = fileText(output);
-  EXPECT_EQ(status, 0) << "(-1: killed, or still running after 120 s)\n" << said;
+  EXPECT_EQ(status, 0) << "(-1: killed, or still running after 240 s)\n" << said;
   const auto figures = said.find(" forks: ");
   if (figures != std::string::npos) {
     const auto begin = said.rfind('\n', figures) + 1;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/foundation/files_test_support.h"
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/support/xvfb_server.h"
 #include "vantrel/platform/desktop/system_pasteboard.h"
 #include "clipboard_manager.h"  // last: the X headers define None, Bool, Status...
@@ -52,14 +53,14 @@ TEST(ClipboardHandOverChild, CopiesAndExits) {
   general.clearContents();
   PasteboardItem item;
   item.setString(text, PasteboardType::string());
-  general.writeItems({item});
-  if (!general.ownsDesktopClipboard()) std::_Exit(255);
+  if (!testing::writeTakesClipboard(general, {item})) std::_Exit(255);
   exitCalled = Clock::now();
   std::exit(0);
 }
 
 // Runs the copying program; how long its exit took, or nullopt when it did
-// not copy or not end within 20 s.
+// not copy or not end within 120 s (a bound for a program that hangs: on a
+// loaded machine its start and its copy alone can take seconds).
 std::optional<std::chrono::milliseconds> copyAndExit(const std::string& display, const std::string& text) {
   testing::ScopedEnv child(kChildVariable, text);
   testing::ScopedEnv childDisplay(kChildDisplay, display);
@@ -68,7 +69,7 @@ std::optional<std::chrono::milliseconds> copyAndExit(const std::string& display,
   char* argv[] = {self.data(), filter.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return std::nullopt;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (Clock::now() > deadline) {

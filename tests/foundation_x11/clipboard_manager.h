@@ -1,7 +1,9 @@
 // A clipboard manager of a test display, as desktops run one: it owns
 // CLIPBOARD_MANAGER and, asked to convert SAVE_TARGETS (ICCCM), fetches the
 // clipboard's text from its owner through a reader of its own, keeps it,
-// then answers the request. A silent manager takes the selection and never
+// then answers the request. The reader connects with the manager, so the
+// owner's bounded wait for the answer is not spent connecting (which takes
+// long on a loaded machine). A silent manager takes the selection and never
 // answers.
 #pragma once
 
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,7 +26,7 @@ namespace vantrel::testing {
 
 class ClipboardManager {
  public:
-  ClipboardManager(const std::string& displayName, bool silent) : displayName_(displayName), silent_(silent) {
+  ClipboardManager(const std::string& displayName, bool silent) : silent_(silent) {
     display_ = XOpenDisplay(displayName.c_str());
     if (display_ == nullptr) return;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
@@ -32,11 +35,13 @@ class ClipboardManager {
     XSetSelectionOwner(display_, manager_, window_, CurrentTime);
     XSync(display_, False);
     owning_ = XGetSelectionOwner(display_, manager_) == window_;
+    if (!silent_) reader_ = std::make_unique<ClipboardRequestor>(displayName);
     if (owning_) thread_ = std::thread([this] { loop(); });
   }
   ~ClipboardManager() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    reader_.reset();
     if (display_ != nullptr) XCloseDisplay(display_);
   }
   ClipboardManager(const ClipboardManager&) = delete;
@@ -67,9 +72,8 @@ class ClipboardManager {
     Atom property = None;
     if (request.target == saveTargets_) {
       ++saveRequests_;
-      if (silent_) return;
-      ClipboardRequestor reader(displayName_);
-      const auto text = reader.request("UTF8_STRING");
+      if (silent_ || !reader_->ok()) return;
+      const auto text = reader_->request("UTF8_STRING");
       if (text.notified && !text.refused) {
         std::lock_guard lock(mutex_);
         saved_ = std::string(text.bytes.begin(), text.bytes.end());
@@ -88,7 +92,6 @@ class ClipboardManager {
     XFlush(display_);
   }
 
-  std::string displayName_;
   bool silent_;
   Display* display_ = nullptr;
   Window window_ = 0;
@@ -99,6 +102,7 @@ class ClipboardManager {
   std::atomic<int> saveRequests_{0};
   mutable std::mutex mutex_;
   std::optional<std::string> saved_;
+  std::unique_ptr<ClipboardRequestor> reader_;  // used on the thread once it runs
   std::thread thread_;
 };
 

@@ -85,9 +85,11 @@ class ClipboardRequestor {
   Window owner() { return XGetSelectionOwner(display_, clipboard_); }
 
  private:
+  // Every event waited for comes unless the owner is broken: the limit is
+  // for that, and a loaded machine's owner can take seconds to answer.
   template <typename Predicate>
   bool waitFor(XEvent& event, Predicate matches) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
       while (XPending(display_) > 0) {
         XNextEvent(display_, &event);

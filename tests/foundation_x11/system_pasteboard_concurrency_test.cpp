@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/support/xvfb_server.h"
 #include "clipboard_owner.h"  // last: the X headers define None, Bool, Status...
 
@@ -28,7 +29,9 @@ TEST(SystemPasteboardConcurrency, ThreadsReadTheDesktopClipboardAtOnce) {
     testing::ClipboardOwner owner(server->displayName(),
                                   {{"UTF8_STRING", {'h', 'i'}}, {"application/octet-stream", big}});
     ASSERT_TRUE(owner.owning());
-    SystemPasteboard board(server->displayName());
+    // An answer limit no loaded machine reaches: the reads' data is checked
+    // here, not their limits.
+    SystemPasteboard board(server->displayName(), std::chrono::seconds(60));
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -62,8 +65,7 @@ TEST(SystemPasteboardConcurrency, WhileAWriteWaitsForAStoppedServerOtherCallsKee
     made.setString(std::move(text), PasteboardType::string());
     return made;
   };
-  board.writeItems({item("copied first")});
-  ASSERT_TRUE(board.ownsDesktopClipboard());
+  ASSERT_TRUE(testing::writeTakesClipboard(board, {item("copied first")}));
 
   // The write waits for the server once its request lies unread in the
   // board's connection (the server had read everything before it stopped).
@@ -86,8 +88,8 @@ TEST(SystemPasteboardConcurrency, WhileAWriteWaitsForAStoppedServerOtherCallsKee
   server->resume();
   firstWriter.join();
   // Reads answer again once the waiting one has ended; its connection closes
-  // before the server stops.
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  // before the server stops (the limit is for a broken run).
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   while (board.types() == std::optional(std::vector<PasteboardType>{}) && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

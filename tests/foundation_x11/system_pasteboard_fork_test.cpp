@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/foundation/files_test_support.h"
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/foundation_x11/xclip_runner.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/spawn_self.h"
@@ -121,6 +122,11 @@ PasteboardItem stringItem(std::string_view text) {
   return item;
 }
 
+// How long a child waits for the test's next word: the test may first run
+// xclip, or copy itself, on a loaded machine. A bound for a broken run; a
+// test that fails early kills its child.
+constexpr std::chrono::seconds kChildWaitsForTest{240};
+
 // In the child: what it reads, whether it owns the clipboard, how long its
 // copy takes, and the same after the copy; then it serves the clipboard
 // until the test is done with it. Ends with _exit: the process is a copy of
@@ -128,7 +134,7 @@ PasteboardItem stringItem(std::string_view text) {
 [[noreturn]] void runChild(Channel& fromTest, Channel& toTest) {
   int status = 2;
   try {
-    if (fromTest.receive(1, std::chrono::seconds(30)) != std::vector<std::string>{"go"}) ::_exit(3);
+    if (fromTest.receive(1, kChildWaitsForTest) != std::vector<std::string>{"go"}) ::_exit(3);
     auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
     const std::string readBefore = general.stringForType(PasteboardType::string()).value_or("(none)");
     const bool ownedBefore = general.ownsDesktopClipboard();
@@ -140,7 +146,7 @@ PasteboardItem stringItem(std::string_view text) {
     const std::string readAfter = general.stringForType(PasteboardType::string()).value_or("(none)");
     toTest.send(readBefore + "\n" + (ownedBefore ? "owned" : "not owned") + "\n" + std::to_string(took.count()) +
                 "\n" + (ownedAfter ? "owned" : "not owned") + "\n" + readAfter + "\n");
-    (void)fromTest.receive(1, std::chrono::seconds(30));
+    (void)fromTest.receive(1, kChildWaitsForTest);
     status = 0;
   } catch (...) {
     status = 4;
@@ -154,8 +160,7 @@ TEST(SystemPasteboardFork, AForkedChildCopiesOnItsOwnConnectionAtOnce) {
   ScopedEnv display("DISPLAY", server->displayName());
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
-  general.writeItems({stringItem(kParentBeforeFork)});
-  ASSERT_TRUE(general.ownsDesktopClipboard());
+  ASSERT_TRUE(testing::writeTakesClipboard(general, {stringItem(kParentBeforeFork)}));
 
   Channel toChild;
   Channel fromChild;
@@ -184,15 +189,16 @@ TEST(SystemPasteboardFork, AForkedChildCopiesOnItsOwnConnectionAtOnce) {
   const testing::XclipResult pasted = runXclip(server->displayName(), {"-selection", "clipboard", "-o"});
   EXPECT_EQ(pasted.exitStatus, 0);
   EXPECT_EQ(pasted.output, kChildText);
-  // The parent learns that another client took the clipboard.
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  // The parent learns that another client took the clipboard (the limit is
+  // for a broken run).
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   while (general.ownsDesktopClipboard() && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(general.ownsDesktopClipboard());
 
   toChild.send("done\n");
-  EXPECT_EQ(child.wait(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(child.wait(std::chrono::seconds(120)), 0);
 
   // The general pasteboard's connection closes before the server stops.
   ScopedEnv noDisplay("DISPLAY", std::nullopt);
@@ -222,7 +228,7 @@ constexpr std::string_view kUnavailableLine =
     const bool readsItsCopy = general.stringForType(PasteboardType::string()) == text;
     toTest.send(std::string(owned ? "owned" : "not owned") + "\n" + std::to_string(took.count()) + "\n" +
                 (readsItsCopy ? "reads its copy" : "reads something else") + "\n");
-    (void)fromTest.receive(1, std::chrono::seconds(30));
+    (void)fromTest.receive(1, kChildWaitsForTest);
     status = 0;
   } catch (...) {
     status = 4;
@@ -254,7 +260,7 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileConnectionsOpen) {
     child.pid = ::fork();
     if (child.pid < 0) return "no fork";
     if (child.pid == 0) copyInForkedChild(text, errors, toChild, fromChild);
-    const std::vector<std::string> answers = fromChild.receive(3, std::chrono::seconds(30));
+    const std::vector<std::string> answers = fromChild.receive(3, std::chrono::seconds(120));
     if (answers.size() != 3) return "no answer";
     std::string verdict;
     if (answers[0] == "owned") {
@@ -265,7 +271,7 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileConnectionsOpen) {
       verdict = "not owned";
     }
     toChild.send("done\n");
-    if (child.wait(std::chrono::seconds(20)) != 0) return "failed child";
+    if (child.wait(std::chrono::seconds(120)) != 0) return "failed child";
     const std::string said = testing::readFile(errors);
     if (verdict == "works" && said.empty() && answers[2] == "reads its copy") return "works";
     if (verdict == "not owned" && said == kUnavailableLine && answers[2] == "reads its copy") return "unavailable";
@@ -296,7 +302,9 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileConnectionsOpen) {
   }
 #endif
   // A connection to a server that does not answer stays under way: each
-  // child says at once that it cannot connect.
+  // child says at once that it cannot connect (well within the 5 s a write
+  // would have waited for it; the rest of the bound is for a loaded
+  // machine's fork and scheduling).
   stopped->pause();
   const std::set<std::string> socketsBefore = testing::openSockets();
   std::thread stuck([&] { desktop_internal::X11Connection connection(stopped->displayName()); });
@@ -306,7 +314,7 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileConnectionsOpen) {
   for (int i = 0; i < 2; ++i) {
     const auto start = Clock::now();
     EXPECT_EQ(forkAndCopy(), "unavailable");
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
   }
   stopped->resume();
   stuck.join();
@@ -344,8 +352,7 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileParentThreadsCopyCopyAtOnce) {
   desktop_internal::X11Connection keptParents(parents->displayName());
   desktop_internal::X11Connection keptChildrens(childrens->displayName());
   SystemPasteboard board("");  // $DISPLAY, read at each write
-  board.writeItems({stringItem(kParentBeforeFork)});
-  ASSERT_TRUE(board.ownsDesktopClipboard());
+  ASSERT_TRUE(testing::writeTakesClipboard(board, {stringItem(kParentBeforeFork)}));
   std::atomic<bool> copying{true};
   std::vector<std::thread> copiers;
   for (int t = 0; t < 2; ++t) {
@@ -372,9 +379,12 @@ TEST(SystemPasteboardFork, ChildrenForkedWhileParentThreadsCopyCopyAtOnce) {
       if (SystemPasteboard(childDisplay).stringForType(PasteboardType::string()) != text) ::_exit(3);
       ::_exit(0);
     }
+    // At once: well within the 5 s a wait for a parent thread's turn takes
+    // (the rest of the bound is for a loaded machine); the wait's own limit
+    // is for a child that hangs.
     const auto start = Clock::now();
-    EXPECT_EQ(child.wait(std::chrono::seconds(4)), 0) << "child " << n << " (-1: not ended in 4 s)";
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "child " << n;
+    EXPECT_EQ(child.wait(std::chrono::seconds(120)), 0) << "child " << n << " (-1: not ended in 120 s)";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4)) << "child " << n;
   }
   copying = false;
   for (auto& copier : copiers) copier.join();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/foundation/files_test_support.h"
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/support/xvfb_server.h"
 #include "vantrel/core/console.h"
 #include "vantrel/foundation/pasteboard/pasteboard_debug_info.h"
@@ -47,6 +48,9 @@ std::vector<std::uint8_t> pngBytes() {
 }
 
 constexpr std::string_view kText = "Hello, clipboard \xE2\x9C\x93";
+// For reads whose answers, not limits, a test checks: on a loaded machine an
+// owner can take more than the default second to answer.
+constexpr std::chrono::milliseconds kPatientAnswerLimit = std::chrono::seconds(60);
 constexpr std::string_view kUriList = "file:///tmp/a%20b.txt\r\n# a comment\r\nfile:///tmp/c.txt\r\n";
 
 class SystemPasteboardTest : public ::testing::Test {
@@ -128,7 +132,8 @@ TEST_F(SystemPasteboardTest, TheGeneralPasteboardDumpShowsWhatTheDesktopClipboar
 TEST_F(SystemPasteboardTest, LargeDataArrivesWholeThroughIncrementalTransfer) {
   owner = std::make_unique<ClipboardOwner>(server->displayName(), desktopOffers());
   ASSERT_TRUE(owner->owning());
-  SystemPasteboard board(server->displayName());
+  // An answer limit no loaded machine reaches: the data is checked here.
+  SystemPasteboard board(server->displayName(), kPatientAnswerLimit);
   const auto data = board.dataForType(PasteboardType::png());
   ASSERT_TRUE(data);
   EXPECT_EQ(*data, pngBytes());
@@ -139,11 +144,11 @@ TEST_F(SystemPasteboardTest, LargeDataArrivesWholeThroughIncrementalTransfer) {
 
 TEST_F(SystemPasteboardTest, AnOwnerThatNeverAnswersGivesNoDataWithinTheBound) {
   SystemPasteboard board(server->displayName());
-  board.writeItems({[] {
+  ASSERT_TRUE(testing::writeTakesClipboard(board, {[] {
     PasteboardItem item;
     item.setString("in memory", PasteboardType::string());
     return item;
-  }()});
+  }()}));
   // Copied elsewhere after our write: the silent program owns the clipboard.
   owner = std::make_unique<ClipboardOwner>(server->displayName(), desktopOffers(), true);
   ASSERT_TRUE(owner->owning());
@@ -157,13 +162,18 @@ TEST_F(SystemPasteboardTest, AnOwnerThatNeverAnswersGivesNoDataWithinTheBound) {
   EXPECT_LT(firstAnswer, std::chrono::milliseconds(1900));
   EXPECT_GE(owner->requestsSeen(), 1);
 
-  // The silent owner is not waited for again right away.
-  const auto again = Clock::now();
+  // The silent owner is not waited for again right away: each read ends
+  // before the answer limit (1 s) it would have waited for that owner. (A
+  // read still opens a connection and asks who owns the clipboard: the
+  // rest is for that on a loaded machine.)
+  auto again = Clock::now();
   EXPECT_EQ(board.stringForType(PasteboardType::string()), std::nullopt);
+  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(900));
+  again = Clock::now();
   const auto items = board.pasteboardItems();
+  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(900));
   ASSERT_TRUE(items);
   EXPECT_TRUE(items->empty());
-  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(500));
 }
 
 // An X server that stops answering (here, a stopped process) holds a read's
@@ -172,12 +182,11 @@ TEST_F(SystemPasteboardTest, AnOwnerThatNeverAnswersGivesNoDataWithinTheBound) {
 TEST_F(SystemPasteboardTest, AStoppedServerHoldsNoReaderLongerThanTheAnswerLimit) {
   constexpr auto kLimit = std::chrono::milliseconds(400);
   SystemPasteboard board(server->displayName(), kLimit);
-  board.writeItems({[] {
+  ASSERT_TRUE(testing::writeTakesClipboard(board, {[] {
     PasteboardItem item;
     item.setString("in memory", PasteboardType::string());
     return item;
-  }()});
-  ASSERT_TRUE(board.ownsDesktopClipboard());
+  }()}));
   server->pause();
 
   // The header's figure: the limit, a quarter of it and 50 ms (0.55 s here).
@@ -192,9 +201,9 @@ TEST_F(SystemPasteboardTest, AStoppedServerHoldsNoReaderLongerThanTheAnswerLimit
   EXPECT_EQ(board.stringForType(PasteboardType::string()), std::nullopt);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
 
-  // Once the server answers again, so do reads.
+  // Once the server answers again, so do reads (the limit is for a broken run).
   server->resume();
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   std::optional<std::string> text;
   while (!text && Clock::now() < deadline) {
     text = board.stringForType(PasteboardType::string());
@@ -219,10 +228,10 @@ TEST_F(SystemPasteboardTest, WithoutAnOwnerTheInMemoryModelAnswers) {
 // owner leaves, the clipboard is empty for this process as for every other
 // program, not the older copy back.
 TEST_F(SystemPasteboardTest, TheOwnerLeavingLeavesTheClipboardEmpty) {
-  SystemPasteboard board(server->displayName());
+  SystemPasteboard board(server->displayName(), kPatientAnswerLimit);
   PasteboardItem item;
   item.setString("kept here", PasteboardType::string());
-  board.writeItems({item});
+  ASSERT_TRUE(testing::writeTakesClipboard(board, {item}));  // before the other owner's take
   owner = std::make_unique<ClipboardOwner>(server->displayName(), desktopOffers());
   ASSERT_TRUE(owner->owning());
   EXPECT_EQ(board.stringForType(PasteboardType::string()), std::string(kText));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/foundation/files_test_support.h"
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/foundation_x11/xclip_runner.h"
 #include "tests/support/xvfb_server.h"
 #include "vantrel/platform/desktop/internal/selection_server.h"
@@ -65,7 +66,9 @@ TEST(SystemPasteboardWritesConcurrency, WritersAndReadersShareTheServedClipboard
     for (auto& t : readers) t.join();
     EXPECT_EQ(wrong.load(), 0);
   }
-  ASSERT_TRUE(general.ownsDesktopClipboard());
+  // A write that used its whole 5 s (a loaded machine) may have left its
+  // take under way; it goes ahead once the server answers.
+  ASSERT_TRUE(testing::awaitClipboardOwnership(general));
   const auto ours = general.stringForType(PasteboardType::string());
   ASSERT_TRUE(ours);
   EXPECT_EQ(testing::runXclip(server->displayName(), {"-selection", "clipboard", "-o"}).output, *ours);

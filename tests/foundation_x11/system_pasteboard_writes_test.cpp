@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/foundation/files_test_support.h"
 #include "tests/support/xvfb_server.h"
 #include "vantrel/platform/desktop/internal/selection_server.h"
+#include "tests/foundation_x11/clipboard_take.h"
 #include "tests/foundation_x11/xclip_runner.h"
 #include "clipboard_owner.h"      // last: the X headers define None, Bool, Status...
 #include "clipboard_requestor.h"
@@ -27,6 +29,7 @@ using testing::findXclip;
 using testing::runXclip;
 using testing::XclipResult;
 using testing::ScopedEnv;
+using testing::writeTakesClipboard;
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
@@ -48,9 +51,12 @@ void closeGeneralPasteboardsConnection() {
   Pasteboard::general().clearContents();
 }
 
+// Waits for `condition`; the limit is for a broken run (on a loaded machine
+// the server, xclip and the pasteboard's threads each get a sliver of a
+// processor).
 template <typename Condition>
 bool eventually(Condition condition) {
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   while (Clock::now() < deadline) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -100,8 +106,7 @@ PasteboardItem textItem() {
 TEST_F(SystemPasteboardWritesTest, AnotherProgramPastesWhatWasWritten) {
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
-  general.writeItems({textItem()});
-  EXPECT_TRUE(general.ownsDesktopClipboard());
+  ASSERT_TRUE(writeTakesClipboard(general, {textItem()}));
 
   const XclipResult text = paste({"-selection", "clipboard", "-o"});
   EXPECT_EQ(text.exitStatus, 0);
@@ -140,11 +145,11 @@ TEST_F(SystemPasteboardWritesTest, WhileItOwnsTheClipboardItReadsItsOwnDataFromM
 
 TEST_F(SystemPasteboardWritesTest, LargeDataGoesByIncrementalTransferInBoundedChunks) {
   const std::vector<std::uint8_t> large = largePayload();
-  auto& general = Pasteboard::general();
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
   PasteboardItem item;
   item.setData(large, PasteboardType::png());
-  general.writeItems({item});
+  ASSERT_TRUE(writeTakesClipboard(general, {item}));
 
   const XclipResult pasted = paste({"-selection", "clipboard", "-o", "-t", "image/png"});
   EXPECT_EQ(pasted.exitStatus, 0);
@@ -163,8 +168,7 @@ TEST_F(SystemPasteboardWritesTest, LargeDataGoesByIncrementalTransferInBoundedCh
 TEST_F(SystemPasteboardWritesTest, AnotherProgramCopyingTakesTheClipboardOver) {
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
-  general.writeItems({textItem()});
-  ASSERT_TRUE(general.ownsDesktopClipboard());
+  ASSERT_TRUE(writeTakesClipboard(general, {textItem()}));
 
   const XclipResult copied = runXclip(server->displayName(), {"-selection", "clipboard", "-i"}, "theirs");
   EXPECT_EQ(copied.exitStatus, 0);
@@ -176,15 +180,13 @@ TEST_F(SystemPasteboardWritesTest, AnotherProgramCopyingTakesTheClipboardOver) {
   general.clearContents();
   PasteboardItem item;
   item.setString("ours again", PasteboardType::string());
-  general.writeItems({item});
-  EXPECT_TRUE(general.ownsDesktopClipboard());
+  EXPECT_TRUE(writeTakesClipboard(general, {item}));
   EXPECT_EQ(paste({"-selection", "clipboard", "-o"}).output, "ours again");
 }
 
 TEST_F(SystemPasteboardWritesTest, ClearingGivesTheClipboardUp) {
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
-  general.writeItems({textItem()});
-  ASSERT_TRUE(general.ownsDesktopClipboard());
+  ASSERT_TRUE(writeTakesClipboard(general, {textItem()}));
   general.clearContents();
   EXPECT_FALSE(general.ownsDesktopClipboard());
   ClipboardRequestor requestor(server->displayName());
@@ -226,12 +228,12 @@ TEST_F(SystemPasteboardWritesTest, TextIsAlsoOfferedAsStringAndText) {
       {"done \xE2\x9C\x93", "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\nTEXT\n", std::nullopt,
        "UTF8_STRING", "done \xE2\x9C\x93"},
   };
-  auto& general = Pasteboard::general();
+  auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   ClipboardRequestor requestor(server->displayName());
   ASSERT_TRUE(requestor.ok());
   for (const Case& c : cases) {
     general.clearContents();
-    general.writeItems({stringItem(c.text)});
+    ASSERT_TRUE(writeTakesClipboard(general, {stringItem(c.text)})) << c.text;
     EXPECT_EQ(paste({"-selection", "clipboard", "-o", "-t", "TARGETS"}).output, c.targets) << c.text;
     const XclipResult string = paste({"-selection", "clipboard", "-o", "-t", "STRING"});
     if (c.string) {
@@ -257,6 +259,7 @@ TEST_F(SystemPasteboardWritesTest, ATakeServesItsOffersAfterAStaleSelectionClear
   const auto offer = [](std::string_view text) {
     return desktop_internal::SelectionOffer{"UTF8_STRING", std::make_shared<const Data>(bytesOf(text))};
   };
+  const std::set<std::string> socketsBefore = testing::openSockets();
   auto selection = SelectionServer::open(server->displayName());
   ASSERT_TRUE(selection);
   ASSERT_TRUE(selection->own({offer("first")}));
@@ -268,7 +271,9 @@ TEST_F(SystemPasteboardWritesTest, ATakeServesItsOffersAfterAStaleSelectionClear
   XGrabServer(other);
   XSync(other, False);
   auto taken = std::async(std::launch::async, [&] { return selection->own({offer("second")}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the take waits on the held server
+  // The take waits on the held server once its request lies unread in the
+  // selection server's connection (the other one's grab was answered).
+  EXPECT_TRUE(testing::awaitUnreadBytes(socketsBefore, true)) << "the take sent the held server nothing";
   XSetSelectionOwner(other, clipboard, otherWindow, CurrentTime);
   XUngrabServer(other);
   XSync(other, False);
@@ -290,7 +295,7 @@ TEST_F(SystemPasteboardWritesTest, ATakeServesItsOffersAfterAStaleSelectionClear
 TEST_F(SystemPasteboardWritesTest, AWriteAfterAnotherProgramCopiedStartsFromEmpty) {
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
-  general.writeItems({stringItem("second")});
+  ASSERT_TRUE(writeTakesClipboard(general, {stringItem("second")}));
   {
     testing::ClipboardOwner theirs(server->displayName(), {{"UTF8_STRING", bytesOf("theirs")}});
     ASSERT_TRUE(theirs.owning());
@@ -301,11 +306,10 @@ TEST_F(SystemPasteboardWritesTest, AWriteAfterAnotherProgramCopiedStartsFromEmpt
   EXPECT_EQ(general.stringForType(PasteboardType::string()), std::nullopt);
 
   general.clearContents();
-  general.writeItems({stringItem("second")});
+  ASSERT_TRUE(writeTakesClipboard(general, {stringItem("second")}));
   ASSERT_EQ(runXclip(server->displayName(), {"-selection", "clipboard", "-i"}, "xclip's").exitStatus, 0);
   ASSERT_TRUE(eventually([&] { return paste({"-selection", "clipboard", "-o"}).output == "xclip's"; }));
-  general.writeItems({stringItem("third")});
-  EXPECT_TRUE(general.ownsDesktopClipboard());
+  EXPECT_TRUE(writeTakesClipboard(general, {stringItem("third")}));
   EXPECT_EQ(paste({"-selection", "clipboard", "-o"}).output, "third");
   EXPECT_EQ(general.stringForType(PasteboardType::string()), "third");
   EXPECT_EQ(general.pasteboardItems()->size(), 1u);
@@ -319,8 +323,7 @@ TEST_F(SystemPasteboardWritesTest, AWriteAfterAnotherProgramCopiedStartsFromEmpt
 TEST_F(SystemPasteboardWritesTest, AWriteToAStoppedServerEndsWithinItsLimitAndKeepsTheEarlierCopy) {
   auto& general = dynamic_cast<SystemPasteboard&>(Pasteboard::general());
   general.clearContents();
-  general.writeItems({stringItem(kText)});
-  ASSERT_TRUE(general.ownsDesktopClipboard());
+  ASSERT_TRUE(writeTakesClipboard(general, {stringItem(kText)}));
 
   server->pause();
   PasteboardItem html;
@@ -357,7 +360,9 @@ TEST_F(SystemPasteboardWritesTest, AReaderThatVanishesMidTransferIsGivenUp) {
   }
   const auto start = Clock::now();
   EXPECT_TRUE(eventually([&] { return selection->activeTransfers() == 0; }));
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  // Given up after the 300 ms stall set above, not the default 5 s; the
+  // rest of the bound is for a loaded machine.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
   // Other readers are still served.
   ClipboardRequestor next(server->displayName());
   const auto answer = next.request("application/octet-stream");

@@ -141,8 +141,9 @@ int openThroughDroppingServers(const std::string& realDisplay) {
         X11Connection connection(dropping->displayName());
         if (connection.isOpen() || connection.display() != nullptr) return step + 1;
       }
-      // The relay counts a client once it has dropped it, maybe after the open returned.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      // The relay counts a client once it has dropped it, maybe after the
+      // open returned (the limit is for a broken run).
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (dropping->dropped() < 3 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
@@ -166,21 +167,29 @@ TEST_F(X11ConnectionTest, AServerLostWhileTheConnectionOpensEndsOnlyThatOpen) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(openThroughDroppingServers(server->displayName()));
-  // 0: as above; -1: a signal (SIGPIPE) or an exit of libX11's ended it.
-  EXPECT_EQ(vantrel::testing::waitForChild(child, std::chrono::seconds(20)), 0);
+  // 0: as above; -1: a signal (SIGPIPE) or an exit of libX11's ended it, or
+  // it hung (a bound for a broken run).
+  EXPECT_EQ(vantrel::testing::waitForChild(child, std::chrono::seconds(180)), 0);
 }
 
 // A server killed while threads open, use and close connections: each
 // connection ends, the process never does.
 TEST_F(X11ConnectionTest, AServerKilledWhileThreadsConnectLeavesTheProcess) {
+  constexpr int kThreads = 4;
   std::atomic<bool> stop{false};
   std::atomic<int> opened{0};
+  std::atomic<int> refusedThreads{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
+      bool refused = false;
       while (!stop) {
         X11Connection connection(server->displayName());
-        if (!connection.isOpen()) continue;
+        if (!connection.isOpen()) {
+          if (!refused) ++refusedThreads;
+          refused = true;
+          continue;
+        }
         ++opened;
         XInternAtom(connection.display(), "VANTREL_TEST", False);
         XSync(connection.display(), False);
@@ -189,7 +198,13 @@ TEST_F(X11ConnectionTest, AServerKilledWhileThreadsConnectLeavesTheProcess) {
   }
   while (opened < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server->kill();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Each thread meets the killed server: what it had open ends, and its
+  // next open fails (the limit is for a broken run).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (refusedThreads < kThreads && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(refusedThreads.load(), kThreads);
   stop = true;
   for (auto& thread : threads) thread.join();
   EXPECT_FALSE(X11Connection(server->displayName()).isOpen());

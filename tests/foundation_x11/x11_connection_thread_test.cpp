@@ -127,7 +127,7 @@ TEST_F(X11ConnectionThreadTest, AStoppedServerHoldsTheThreadNotTheCaller) {
     EXPECT_FALSE(service->thread.isConnected());
   }
   server->resume();
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  const auto deadline = Clock::now() + std::chrono::seconds(120);  // for a broken run
   while (!left.expired() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(left.expired()) << "the thread did not end once the server answered";
 
@@ -144,7 +144,7 @@ TEST_F(X11ConnectionThreadTest, AStoppedServerHoldsTheThreadNotTheCaller) {
   EXPECT_LT(Clock::now() - start, kLimit + std::chrono::milliseconds(700));
   service.reset();
   server->resume();
-  const auto ended = Clock::now() + std::chrono::seconds(10);
+  const auto ended = Clock::now() + std::chrono::seconds(120);
   while (!left.expired() && Clock::now() < ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(left.expired()) << "the thread did not end once the server answered";
 }

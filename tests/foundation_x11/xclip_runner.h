@@ -33,7 +33,9 @@ inline std::string findXclip() {
 
 // Runs xclip on `display` with `args`. With `input`, it is xclip's standard
 // input (xclip then keeps serving it in the background, its output going
-// nowhere); without, xclip's standard output is answered. At most 20 s.
+// nowhere); without, xclip's standard output is answered. At most 120 s, a
+// bound for an xclip that hangs: on a loaded machine starting a program and
+// its round trips to the server take seconds.
 inline XclipResult runXclip(const std::string& display, std::vector<std::string> args,
                             const std::optional<std::string>& input = std::nullopt) {
   XclipResult result;
@@ -62,7 +64,7 @@ inline XclipResult runXclip(const std::string& display, std::vector<std::string>
     ::close(fds[1]);
     return result;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   if (input) {
     ::close(fds[0]);
     std::size_t done = 0;

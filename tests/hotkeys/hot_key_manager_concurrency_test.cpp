@@ -20,9 +20,11 @@ using M = ModifierFlags;
 constexpr int kPresses = 200;
 
 // Registers and unregisters another combination over and over on the main
-// thread, serving the main queue in between, until `done`.
+// thread, serving the main queue in between, until `done` (at most 120 s, a
+// bound for a presser that hangs: on a loaded machine the presses alone
+// take seconds).
 void churnRegistrations(HotKeyManager& manager, const Shortcut& other, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     const auto token = manager.registerShortcut(other, [] {});
     ASSERT_TRUE(token);
@@ -67,7 +69,7 @@ TEST(HotKeyManagerConcurrency, X11PressesWhileTheMainThreadRegisters) {
   churnRegistrations(*manager, Shortcut(38 /* J */, M{M::control}), [&] { return typed.load(); });
   typist.join();
   ASSERT_TRUE(injectorReady) << "no XTest on " << server->displayName();
-  EXPECT_TRUE(runMainLoopUntil([&] { return runs == kPresses; }, std::chrono::seconds(10))) << runs;
+  EXPECT_TRUE(runMainLoopUntil([&] { return runs == kPresses; })) << runs;
   manager->stop();
   manager.reset();
   service.reset();  // before the server goes

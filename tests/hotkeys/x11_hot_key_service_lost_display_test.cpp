@@ -97,8 +97,9 @@ TEST(X11HotKeyServiceLostDisplay, ALostDisplayIsReportedAndAnswersEveryCaller) {
     EXPECT_EQ(capture.standardError(), "The hot-key service lost its connection to the X display \"" +
                                            server->displayName() + "\": its hot keys no longer work\n");
     // The service still exists but holds no descriptor: its connection
-    // and its thread's wake pipe went with the thread.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // and its thread's wake pipe went with the thread (the limit is for a
+    // broken run).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (openDescriptors() != descriptorsBefore && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

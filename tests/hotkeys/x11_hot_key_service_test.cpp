@@ -238,7 +238,7 @@ TEST_F(X11HotKeyServiceTest, AChildForkedInAHandlerEndsWhenTheHandlerReturns) {
   injector->type({XK_Control_L}, XK_k);
   ASSERT_TRUE(runMainLoopUntil([&] { return secondRuns == 1; }));
   ASSERT_GT(child.load(), 0);
-  EXPECT_EQ(testing::waitForChild(child, std::chrono::seconds(5)), 0);
+  EXPECT_EQ(testing::waitForChild(child, std::chrono::seconds(120)), 0);  // -1: it hung, or a signal ended it
   ::close(said[1]);
   gChildSaid = -1;
   std::string heard;
@@ -302,8 +302,9 @@ TEST_F(X11HotKeyServiceTest, AThrowingHandlerIsReportedAndLaterPressesStillArriv
     ConsoleCapture capture;
     injector->type({XK_Control_L}, XK_k);
     injector->type({XK_Control_L}, XK_j);
-    // Handlers run on the event thread: the press of J arrives after K's.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Handlers run on the event thread: the press of J arrives after K's
+    // (the limit is for a broken run).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (jPresses == before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -338,8 +339,9 @@ TEST_F(X11HotKeyServiceTest, EveryHandlerGetsThePressWhenOthersThrow) {
   }
   ConsoleCapture capture;
   injector->type({XK_Control_L}, XK_k);
-  // Handlers run in order on the event thread: the last one comes last.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Handlers run in order on the event thread: the last one comes last (the
+  // limit is for a broken run).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (got[3] == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

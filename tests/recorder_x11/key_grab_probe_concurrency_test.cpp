@@ -26,10 +26,12 @@ TEST(KeyGrabProbeConcurrency, ProbesOfOneFreeCombinationAtOnceFindItFree) {
   std::string whyNot;
   const auto server = testing::XvfbServer::start(whyNot);
   if (!server) GTEST_SKIP() << whyNot << "; X11 key-grab test skipped";
-  // The server's socket appears before it takes connections.
-  const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // A first probe that answers (on a loaded machine one can take longer
+  // than the probe's 5 s; the limit here is for a server that takes no
+  // connection).
+  const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (probeKeyGrab(kKeyK, kControl | kOption, server->displayName()) == KeyGrabProbe::unavailable) {
-    if (std::chrono::steady_clock::now() > ready) GTEST_SKIP() << "the Xvfb server took no connection in 5 s";
+    if (std::chrono::steady_clock::now() > ready) GTEST_SKIP() << "the Xvfb server took no connection in 120 s";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   constexpr int kThreads = 4;

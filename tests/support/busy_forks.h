@@ -63,12 +63,14 @@ class BusyForks {
   BusyForks& operator=(const BusyForks&) = delete;
 
   // Forks `count` children, a random 0 to 3 ms apart, each waited for at
-  // most `limit`; stops early after `kFailuresToStop` children failed, so a
-  // broken run ends in seconds too. In the parent, `afterFork` (when given)
-  // runs just after each fork and `afterEnd` once that child has ended.
+  // most `limit` (a bound for a child that hangs: on a loaded machine a
+  // child of a busy program can take seconds to end); stops early after
+  // `kFailuresToStop` children failed, so a broken run ends too. In the
+  // parent, `afterFork` (when given) runs just after each fork and
+  // `afterEnd` once that child has ended.
   using ParentHook = std::function<void(int index, bool work)>;
   ForkFigures run(int count, const std::function<int(int index, bool work)>& body,
-                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000), const ParentHook& afterFork = {},
+                  std::chrono::milliseconds limit = std::chrono::seconds(30), const ParentHook& afterFork = {},
                   const ParentHook& afterEnd = {}) {
     using Clock = std::chrono::steady_clock;
     ForkFigures figures;

@@ -20,9 +20,10 @@ inline void drainMainQueue() {
 
 // Serves the main thread's run loop in short slices until `done` answers
 // true or `limit` has passed (generous: a loaded machine is slow, a passing
-// test never waits for it); answers `done()`.
+// test never waits for it, and work that hops through an X server or
+// another thread can take seconds there); answers `done()`.
 inline bool runMainLoopUntil(const std::function<bool()>& done,
-                             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                             std::chrono::milliseconds limit = std::chrono::seconds(120)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     RunLoop::current()->run(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));

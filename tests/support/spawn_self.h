@@ -51,7 +51,9 @@ inline pid_t spawnThisProgram(const std::string& test, const std::string& variab
 
 // Waits at most `limit` for the child `pid`; answers its exit status, or -1
 // when a signal ended it or it had to be killed (SIGKILL once `limit` passed).
-inline int waitForChild(pid_t pid, std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
+// The limit is for a child that hangs: on a loaded machine a child's start,
+// work and exit can take seconds.
+inline int waitForChild(pid_t pid, std::chrono::steady_clock::duration limit = std::chrono::seconds(120)) {
   int status = 0;
   const auto start = std::chrono::steady_clock::now();
   pid_t ended = 0;
@@ -68,7 +70,8 @@ inline int waitForChild(pid_t pid, std::chrono::steady_clock::duration limit = s
 
 // Runs `test` again in a program of its own (one thread, nothing left by
 // other cases) with the environment variable `name` set to 1, and expects
-// it to pass within 60 s; what it printed is shown when it does not. A
+// it to pass within 240 s (a bound for a program that hangs, within the
+// case's own limit of 300 s); what it printed is shown when it does not. A
 // program that skipped the test skips it here too, and the lines of checks
 // it skipped (": skipped: <why>") are shown.
 inline void expectPassesAlone(const std::string& test, const std::string& name) {
@@ -76,11 +79,11 @@ inline void expectPassesAlone(const std::string& test, const std::string& name) 
       (std::filesystem::temp_directory_path() / ("vantrel-alone-" + std::to_string(::getpid()))).string();
   const pid_t pid = spawnThisProgram(test, name + "=1", output);
   ASSERT_GT(pid, 0);
-  const int status = waitForChild(pid, std::chrono::seconds(60));
+  const int status = waitForChild(pid, std::chrono::seconds(240));
   std::stringstream said;
   said << std::ifstream(output).rdbuf();
   std::filesystem::remove(output);
-  EXPECT_EQ(status, 0) << test << " alone: exit status " << status << " (-1: killed, or not ended in 60 s)\n"
+  EXPECT_EQ(status, 0) << test << " alone: exit status " << status << " (-1: killed, or not ended in 240 s)\n"
                        << said.str();
   if (status != 0) return;
   if (said.str().find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << test << " alone:\n" << said.str();

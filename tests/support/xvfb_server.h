@@ -106,8 +106,11 @@ class XvfbServer {
       // connections (-displayfd), and exits when another server, maybe of
       // a test program running beside this one, holds the number: then the
       // next number is tried. (A socket seen on the path may be that other
-      // server's.) The write end is moved above the standard descriptors:
-      // never 3 itself, the number the server gets it under.
+      // server's.) Either ends the wait; its limit is only for a server
+      // that hangs: on a loaded machine a starting Xvfb can take tens of
+      // seconds to take connections. The write end is moved above the
+      // standard descriptors: never 3 itself, the number the server gets
+      // it under.
       int pipeEnds[2];
       if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         whyNot = "no pipe for Xvfb's readiness";
@@ -137,7 +140,7 @@ class XvfbServer {
         whyNot = "Xvfb could not be started";
         return nullptr;
       }
-      const bool ready = readLine(readyRead, std::chrono::seconds(10)) == std::to_string(number);
+      const bool ready = readLine(readyRead, kStartLimit) == std::to_string(number);
       ::close(readyRead);
       if (ready) return std::unique_ptr<XvfbServer>(new XvfbServer(pid, name));
       ::kill(pid, SIGKILL);  // gone already, or not ready in time
@@ -146,6 +149,9 @@ class XvfbServer {
     whyNot = "no free display number for Xvfb";
     return nullptr;
   }
+
+  // How long `start` waits for a server to take connections or exit.
+  static constexpr std::chrono::seconds kStartLimit{120};
 
   ~XvfbServer() { stop(); }
   XvfbServer(const XvfbServer&) = delete;
@@ -235,9 +241,10 @@ inline std::set<std::string> openSockets() {
 // whether one came. A connection to a stopped server (`pause`) is under
 // way from the moment its socket exists until the server goes on: a test
 // that needs a thread held inside such an open waits for this, not for a
-// fixed time.
+// fixed time. The limits of these waits are for a broken run: a thread of
+// a loaded machine can wait seconds for its turn.
 inline bool awaitNewSocket(const std::set<std::string>& before,
-                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                           std::chrono::milliseconds limit = std::chrono::seconds(120)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     for (const std::string& socket : openSockets()) {
@@ -253,7 +260,7 @@ inline bool awaitNewSocket(const std::set<std::string>& before,
 // a stopped server, which waits for its answer) or none does (`!unread`:
 // a running server has read every request). Whether that came.
 inline bool awaitUnreadBytes(const std::set<std::string>& before, bool unread,
-                             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                             std::chrono::milliseconds limit = std::chrono::seconds(120)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     bool any = false;
