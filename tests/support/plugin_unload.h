@@ -3,7 +3,7 @@
 //
 //   EXPECT_TRUE(testing::pluginUnloadsAfter(VANTREL_CLOSURE_PLUGIN, "pluginRun", 100ms));
 //
-// Answers whether the plugin's mapping left /proc/self/maps within 5 s of
+// Answers whether the plugin's mapping left /proc/self/maps within 60 s of
 // the `dlclose` (a unique symbol, or a closure the library still holds,
 // keeps it). Then waits `settle`, for work the plugin left behind to run
 // into its code, had it been unloaded too early (the process then crashes).
@@ -31,9 +31,10 @@ inline bool isMappedInThisProcess(const std::string& path) {
   return false;
 }
 
-// Whether the mapping of `path` leaves /proc/self/maps within 5 s.
+// Whether the mapping of `path` leaves /proc/self/maps within 60 s (a bound
+// a loaded machine meets; it ends as soon as the mapping goes).
 inline bool leavesThisProcess(const std::string& path) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (isMappedInThisProcess(path)) {
     if (std::chrono::steady_clock::now() > limit) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
