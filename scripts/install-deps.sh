@@ -21,8 +21,9 @@ packages=(
   libglib2.0-dev gsettings-desktop-schemas
   # system-wide hot keys (X11) and their end-to-end test display
   libx11-dev libxtst-dev xvfb
-  # another X client reading the clipboard in the pasteboard tests
-  xclip
+  # another X client reading the clipboard in the pasteboard tests, and the
+  # tests' own watch on the clipboard's owner (XFixes)
+  xclip libxfixes-dev
   # screens and screen capture on X11 (libxcb and its RandR monitors)
   libxcb1-dev libxcb-randr0-dev
   # images and drawing

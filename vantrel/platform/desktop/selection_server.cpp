@@ -62,6 +62,11 @@ struct SelectionServer::Impl {
   std::atomic<bool> owning{false};
   std::atomic<unsigned long> windowId{0};
   std::atomic<std::size_t> transferCount{0};
+  // The takes and releases asked so far, each numbered as it is asked; a
+  // take left waiting whose number is no longer the last gives way (`own`).
+  std::atomic<std::uint64_t> asked{0};
+  // The takes that made the selection ours.
+  std::atomic<std::uint64_t> takesMade{0};
 
   // Thread only.
   Display* display = nullptr;
@@ -145,6 +150,7 @@ struct SelectionServer::Impl {
     XSetSelectionOwner(display, ids.clipboard, ids.window, ownTime);
     const bool ours = XGetSelectionOwner(display, ids.clipboard) == ids.window && !thread.lost();
     owning = ours;
+    if (ours) ++takesMade;
     if (!ours) served.clear();
   }
 
@@ -386,7 +392,12 @@ std::unique_ptr<SelectionServer> SelectionServer::open(const std::string& displa
   hooks.event = [raw](const XEvent& event) { raw->handle(event); };
   hooks.beforeWait = [raw] { return raw->beforeWait(); };
   hooks.close = [raw](bool lost) { raw->close(lost); };
-  if (!impl->thread.start(displayName, std::move(hooks), impl, openLimit.value_or(limits.commandLimit))) return nullptr;
+  // An open the limit did not see end goes on: what is asked of the server
+  // meanwhile (a take) is done once it is open.
+  if (!impl->thread.start(displayName, std::move(hooks), impl, openLimit.value_or(limits.commandLimit),
+                          X11ConnectionThread::LateOpen::goOn)) {
+    return nullptr;
+  }
   lastOpenedIn = forkGeneration();
   {
     LiveServers& live = liveServers();
@@ -414,7 +425,19 @@ std::optional<bool> SelectionServer::own(std::vector<SelectionOffer> offers, std
   std::call_once(registered, [] { std::atexit(handOverAtExit); });
   auto shared = std::make_shared<std::vector<SelectionOffer>>(std::move(offers));
   const std::shared_ptr<Impl> impl = impl_;
-  if (!impl_->thread.run([impl, shared] { impl->takeSelection(std::move(*shared)); }, limit)) {
+  const std::uint64_t number = ++impl_->asked;
+  // Whether the caller still waits for the answer; once it stopped, a later
+  // take or release says what the clipboard holds, and this one would only
+  // offer for a moment what that one replaces (a clipboard manager, which
+  // copies each new owner's data, would keep it).
+  auto waited = std::make_shared<std::atomic<bool>>(true);
+  if (!impl_->thread.run(
+          [impl, shared, number, waited] {
+            if (!*waited && impl->asked != number) return;
+            impl->takeSelection(std::move(*shared));
+          },
+          limit)) {
+    *waited = false;
     if (!impl_->thread.isConnected()) return false;
     return std::nullopt;
   }
@@ -423,6 +446,7 @@ std::optional<bool> SelectionServer::own(std::vector<SelectionOffer> offers, std
 
 void SelectionServer::release(std::optional<std::chrono::milliseconds> limit) {
   const std::shared_ptr<Impl> impl = impl_;
+  ++impl_->asked;
   (void)impl_->thread.run([impl] { impl->giveUpSelection(); }, limit.value_or(impl_->limits.commandLimit));
 }
 
@@ -466,6 +490,8 @@ unsigned long SelectionServer::window() const { return impl_->windowId; }
 
 bool SelectionServer::isConnected() const { return impl_->thread.isConnected(); }
 
+std::uint64_t SelectionServer::takesMade() const { return impl_->takesMade; }
+
 std::size_t SelectionServer::activeTransfers() const { return impl_->transferCount; }
 
 const std::string& SelectionServer::displayName() const { return impl_->displayName; }
@@ -494,6 +520,7 @@ bool SelectionServer::owns() const { return false; }
 std::optional<bool> SelectionServer::confirmOwnership(std::chrono::milliseconds) { return std::nullopt; }
 unsigned long SelectionServer::window() const { return 0; }
 bool SelectionServer::isConnected() const { return false; }
+std::uint64_t SelectionServer::takesMade() const { return 0; }
 std::size_t SelectionServer::activeTransfers() const { return 0; }
 const std::string& SelectionServer::displayName() const { return impl_->displayName; }
 

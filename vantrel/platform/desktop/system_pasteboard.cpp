@@ -364,6 +364,16 @@ struct SystemPasteboard::Impl {
     std::mutex stateMutex;
     std::unique_ptr<desktop_internal::SelectionServer> server;
     bool published = false;
+    // A take that the last write left waiting for the server (which may
+    // still have been connecting): the takes the server had made before it
+    // was asked. Once it has made more, the model went to the desktop.
+    std::optional<std::uint64_t> takeWaitingAfter;
+
+    // Whether the model went to the desktop, with the last write or with a
+    // take left waiting since. In the turn, or under `stateMutex`.
+    [[nodiscard]] bool modelServed() const {
+      return published || (takeWaitingAfter && server && server->takesMade() > *takeWaitingAfter);
+    }
   };
   mutable PerProcessPart<Serving> serving;
   Serving& own() const { return serving.get(); }
@@ -378,6 +388,7 @@ struct SystemPasteboard::Impl {
     Serving& s = own();
     std::lock_guard lock(s.stateMutex);
     s.published = value;
+    s.takeWaitingAfter.reset();
   }
 
   // The display named now ("" for none).
@@ -396,12 +407,15 @@ struct SystemPasteboard::Impl {
       std::lock_guard lock(s.stateMutex);
       closing = std::move(s.server);
       s.published = false;
+      s.takeWaitingAfter.reset();
     }
     if (closing) closing->close(timeLeft(deadline));
   }
 
   // The server for the display named now, opened when needed and time is
-  // left; null without a display. In the turn.
+  // left; null without a display. A server whose connection is still
+  // opening when the time is up is kept: what it is asked meanwhile (the
+  // write's take) is done once it is open. In the turn.
   desktop_internal::SelectionServer* serverForCurrentDisplay(Clock::time_point deadline) {
     const std::string name = currentDisplay();
     Serving& s = own();
@@ -416,8 +430,9 @@ struct SystemPasteboard::Impl {
 
   // Serves the in-memory model of `board` (the first item offering a type
   // gives its bytes), waiting for the server until `deadline`. A take the
-  // server has not answered by then happens once it does; meanwhile what
-  // it served before stays served. In the turn.
+  // server has not answered by then (or whose connection was still
+  // opening) happens once it does, unless a later write or clear comes
+  // first; meanwhile what it served before stays served. In the turn.
   void publish(const SystemPasteboard& board, Clock::time_point deadline) {
     desktop_internal::SelectionServer* serving = serverForCurrentDisplay(deadline);
     if (serving == nullptr) {
@@ -437,10 +452,16 @@ struct SystemPasteboard::Impl {
       }
       if (type == PasteboardType::string()) addLegacyTextOffers(*shared, offers);
     }
+    const std::uint64_t takesBefore = serving->takesMade();
     const std::optional<bool> taken = serving->own(std::move(offers), timeLeft(deadline));
     Serving& s = own();
     std::lock_guard lock(s.stateMutex);
-    s.published = taken.value_or(s.published);
+    if (taken) {
+      s.published = *taken;
+      s.takeWaitingAfter.reset();
+    } else if (!s.takeWaitingAfter) {
+      s.takeWaitingAfter = takesBefore;
+    }
   }
 
   // ICCCM's older text targets, which some programs ask for alone: STRING
@@ -463,7 +484,7 @@ struct SystemPasteboard::Impl {
   // `stateMutex`.
   bool modelReplaced() const {
     const Serving& s = own();
-    return s.published && s.server && s.server->isConnected() && s.server->displayName() == currentDisplay() &&
+    return s.modelServed() && s.server && s.server->isConnected() && s.server->displayName() == currentDisplay() &&
            !s.server->owns();
   }
 
@@ -472,7 +493,7 @@ struct SystemPasteboard::Impl {
   // has told of no take. In the turn.
   bool takenSinceServed(Clock::time_point deadline) const {
     const Serving& s = own();
-    return s.published && s.server && s.server->isConnected() &&
+    return s.modelServed() && s.server && s.server->isConnected() &&
            s.server->confirmOwnership(timeLeft(deadline)) == std::optional<bool>(false);
   }
 

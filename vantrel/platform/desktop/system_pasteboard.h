@@ -70,16 +70,24 @@
 // gives no data at once. A write, or `clearContents`, waits at most 5 s in all
 // (for another write under way, opening the connection, asking whether the
 // clipboard is still ours, taking it). A write the server has not answered by
-// then stays in the in-memory model beside what was copied before (a take
-// already asked of the server goes ahead once it answers): only another
+// then stays in the in-memory model beside what was copied before, and is
+// offered as soon as the server answers. That holds when the connection itself
+// was still opening too (the process's first copy, or its first since $DISPLAY
+// changed or the server went away): the connection goes on opening on the
+// thread that serves the clipboard, and the moment it opens the selection is
+// taken and the model served. Only the newest copy is offered: of writes left
+// waiting, the last (its model, which holds the earlier writes' items unless a
+// clear came between); after a clear left waiting, nothing (what was written
+// before the clear is never offered, not even for a moment); a write or clear
+// made once the server answers comes after it, and stands. Only another
 // client's take replaces what this process copied, never a question left
 // unanswered. Connecting waits for more than that server: libX11 holds a
 // process-wide lock while it connects, so while a connection of this process
 // to a server that does not answer is being made (a read, a write, the kit's
 // screens, the key-grab probe, a hot-key service), reads on every display, one
 // that answers included, give no data after that same 1.3 s, and a write that
-// must first connect stays in the in-memory model after 5 s, until that server
-// answers or goes away.
+// must first connect returns after 5 s with its copy in the in-memory model,
+// offered once that server answers or goes away (and its own connection opens).
 // Data beyond 64 MiB for one type is refused (no data). Thread-safe.
 #pragma once
 

@@ -156,7 +156,7 @@ void X11ConnectionThread::loop() {
 }
 
 bool X11ConnectionThread::start(const std::string& displayName, Hooks hooks, std::shared_ptr<const void> keepAlive,
-                                std::optional<std::chrono::milliseconds> limit) {
+                                std::optional<std::chrono::milliseconds> limit, LateOpen late) {
   if (!commands_.valid()) return false;
   limit_ = limit;
   hooks_ = std::move(hooks);
@@ -191,6 +191,9 @@ bool X11ConnectionThread::start(const std::string& displayName, Hooks hooks, std
     keepAlive.reset();
   });
   if (limit && isOpen.wait_for(*limit) != std::future_status::ready) {
+    // The thread runs what is queued meanwhile once the set-up has ended
+    // (its loop starts with the commands), or drops it when the open fails.
+    if (late == LateOpen::goOn) return true;
     connected_ = false;
     commands_.requestStop();
     thread_.detach();  // `keepAlive` owns this object: the thread ends on its own
@@ -208,7 +211,7 @@ bool X11ConnectionThread::lost() { return true; }
 bool X11ConnectionThread::waitForInput(std::optional<Clock::time_point>) { return false; }
 void X11ConnectionThread::loop() {}
 bool X11ConnectionThread::start(const std::string&, Hooks, std::shared_ptr<const void>,
-                                std::optional<std::chrono::milliseconds>) {
+                                std::optional<std::chrono::milliseconds>, LateOpen) {
   connected_ = false;
   commands_.finish();
   return false;

@@ -29,7 +29,8 @@
 //
 // Calls wait for the thread at most `Limits::commandLimit`, or the limit
 // they are given; a command left waiting still runs once the server
-// answers. Destroying the server gives up the selection and ends the
+// answers (a take only while it is the last take or release asked: see
+// `own`). Destroying the server gives up the selection and ends the
 // thread. If the display goes away the thread ends and `isConnected()`
 // turns false. In a child forked from the process that opened it the
 // server is not connected and owns nothing: its calls answer false at
@@ -39,6 +40,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,9 +87,14 @@ class SelectionServer {
     std::chrono::milliseconds handOverLimit = std::chrono::seconds(2);
   };
 
-  // Connects to `displayName` (not empty); nullptr when it does not open
-  // within `openLimit` (by default `Limits::commandLimit`, which also bounds
-  // the destruction's wait), or in a build without X11.
+  // Connects to `displayName` (not empty), waiting at most `openLimit` (by
+  // default `Limits::commandLimit`, which also bounds the destruction's
+  // wait); nullptr when the connection or its set-up failed by then, or in
+  // a build without X11. A connection still opening then (a server that
+  // does not answer) goes on opening on the server's thread: the server is
+  // answered at once, connected until the open fails, owning nothing, and
+  // what it is asked meanwhile is done once it is open (a take left
+  // waiting, then, happens as soon as the server answers).
   [[nodiscard]] static std::unique_ptr<SelectionServer> open(
       const std::string& displayName, Limits limits,
       std::optional<std::chrono::milliseconds> openLimit = std::nullopt);
@@ -103,7 +110,10 @@ class SelectionServer {
   // wins); false when the server did not hand it over or the display is gone.
   bool own(std::vector<SelectionOffer> offers);
   // The same, waiting at most `limit`: nullopt when the server has not
-  // answered by then (the take still happens once it does).
+  // answered by then. The take still happens once it does, unless another
+  // `own` or a `release` was asked after it before it began: then the last
+  // one asked says what the clipboard holds, and this one is dropped rather
+  // than offered for a moment.
   std::optional<bool> own(std::vector<SelectionOffer> offers, std::chrono::milliseconds limit);
   // Gives the selection up when it is still ours; drops the offers.
   void release(std::optional<std::chrono::milliseconds> limit = std::nullopt);
@@ -127,6 +137,9 @@ class SelectionServer {
   [[nodiscard]] unsigned long window() const;
   [[nodiscard]] const std::string& displayName() const;
   [[nodiscard]] bool isConnected() const;
+  // How many takes have made the selection ours (one left waiting counts
+  // once it happens).
+  [[nodiscard]] std::uint64_t takesMade() const;
   // Incremental transfers under way.
   [[nodiscard]] std::size_t activeTransfers() const;
 

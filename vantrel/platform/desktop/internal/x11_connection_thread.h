@@ -81,10 +81,19 @@ class X11ConnectionThread {
   // `limit` for the connection to open and the set-up to end, and `stop`
   // at most `limit` for the thread to end. A server that stops answering
   // (a stopped process, a network gone quiet) then holds the thread, never
-  // the caller: the thread is asked to stop and left to end on its own,
-  // with what `keepAlive` keeps.
+  // the caller. What happens to an open still under way when `limit`
+  // passes is `late`'s:
+  // - `LateOpen::giveUp`: the thread is asked to stop and left to end on
+  //   its own, with what `keepAlive` keeps; `start` answers false.
+  // - `LateOpen::goOn`: the open goes on and `start` answers true. Until it
+  //   fails the thread counts as connected; the commands handed to it
+  //   meanwhile wait (each caller as long as its own limit) and run once
+  //   the set-up has ended, in the order they came. An open that fails
+  //   ends the thread: those commands never run, `isConnected` turns false.
+  enum class LateOpen { giveUp, goOn };
   [[nodiscard]] bool start(const std::string& displayName, Hooks hooks, std::shared_ptr<const void> keepAlive,
-                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
+                           std::optional<std::chrono::milliseconds> limit = std::nullopt,
+                           LateOpen late = LateOpen::giveUp);
   // Runs `work` on the thread and waits until it ran, the thread ended or
   // `limit` passed; false when it did not run or threw. On the thread: runs
   // it at once. In a forked child: false at once.
