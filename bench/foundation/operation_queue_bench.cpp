@@ -4,6 +4,10 @@
 // operation should not depend on how many wait beside it, so items/s stays
 // about the same from 1,000 to 16,000.
 //
+// The shapes most programs have: 2,000 operations queued 10 at a time (10
+// added, then waited for, again and again), and a chain of 1,000 in which
+// each depends on the one before, all queued, waited for and let go of.
+//
 // Two shapes of dependencies, whose items/s should stay about the same from
 // 1,000 to 20,000 as well:
 //   - one operation that depends on N others, all queued and waited for
@@ -49,6 +53,46 @@ void BM_OperationQueueAddAllThenWait(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count));
 }
 BENCHMARK(BM_OperationQueueAddAllThenWait)->Arg(1000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OperationQueueTenAtATime(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  constexpr std::size_t kBatch = 10;
+  std::atomic<std::int64_t> runs = 0;
+  for (auto _ : state) {
+    auto queue = vantrel::OperationQueue::fromMaxConcurrentOperationCount(4);
+    for (std::size_t done = 0; done < count; done += kBatch) {
+      for (std::size_t i = 0; i < kBatch; ++i) queue->addOperation(std::make_shared<Small>(runs));
+      queue->waitUntilAllOperationsAreFinished();
+    }
+  }
+  if (runs.load() != static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count)) {
+    state.SkipWithError("an operation did not run exactly once");
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_OperationQueueTenAtATime)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OperationQueueChain(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::atomic<std::int64_t> runs = 0;
+  for (auto _ : state) {
+    auto queue = vantrel::OperationQueue::fromMaxConcurrentOperationCount(4);
+    std::shared_ptr<vantrel::Operation> last;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto operation = std::make_shared<Small>(runs);
+      if (last) operation->addDependency(last);
+      queue->addOperation(operation);
+      last = std::move(operation);
+    }
+    queue->waitUntilAllOperationsAreFinished();
+    last.reset();
+  }
+  if (runs.load() != static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count)) {
+    state.SkipWithError("an operation did not run exactly once");
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_OperationQueueChain)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OperationQueueOneDependsOnMany(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
