@@ -3,6 +3,7 @@
 // afterwards.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -65,6 +66,82 @@ TEST(PluginOperationTest, AQueuedOperationOfThePluginsClassKeepsItLoadedUntilThe
     gate->opened->signal();
     ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(300s));
     EXPECT_TRUE(::testing::leavesThisProcess(VANTREL_OPERATION_PLUGIN));
+  }
+}
+
+// The program's own operation, which the host makes depend on the plugin's.
+class Dependent : public Operation {
+ public:
+  void main() override { ran = true; }
+  std::atomic<bool> ran = false;
+};
+
+// The host's operations depend on an operation of the plugin's class: the
+// host lets go of every reference and closes the plugin while they wait
+// behind a busy one. Whatever holds the plugin's operation (the queue, a
+// dependent's list of dependencies, the loop that frees a chain of them)
+// keeps the plugin loaded until it lets go of it, and then the plugin
+// leaves. Several cycles a case: the plugin's code was let go of early in
+// some runs only, and a run that unmapped it crashed as the last dependent
+// was let go of.
+TEST(PluginOperationTest, AnOperationOfThePluginsClassThatAnotherDependsOnKeepsItLoadedUntilLetGoOf) {
+  struct Case {
+    const char* name;
+    bool queuePlugins;     // the plugin's operation is added to the queue too
+    bool startPlugins;     // the host starts the plugin's operation itself
+    bool cancelPlugins;    // the plugin's operation is cancelled while it waits
+    bool cancelDependent;  // the dependent is cancelled while it waits
+    bool chain;            // a second operation of the host depends on the dependent
+  };
+  const Case cases[] = {
+      {"both queued", true, false, false, false, false},
+      {"both queued, the plugin's cancelled", true, false, true, false, false},
+      {"both queued, the dependent cancelled", true, false, false, true, false},
+      {"the dependent queued, the plugin's started by the host", false, true, false, false, false},
+      {"the dependent queued and cancelled, the plugin's never queued", false, false, false, true, false},
+      {"a chain of the host's over it, all queued", true, false, false, false, true},
+      {"a chain of the host's over it, the plugin's never queued, the first cancelled", false, false, false, true, true},
+  };
+  constexpr int kCycles = 4;
+  for (const Case& c : cases) {
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", cycle " << cycle);
+      auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+      auto gate = std::make_shared<Gate>();
+      queue->addOperation(gate);
+      ASSERT_TRUE(gate->started->waitFor(300s));
+
+      void* plugin = ::dlopen(VANTREL_OPERATION_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+      ASSERT_NE(plugin, nullptr) << ::dlerror();
+      auto make = reinterpret_cast<void (*)(std::shared_ptr<Operation>*)>(::dlsym(plugin, "pluginMakeOperation"));
+      ASSERT_NE(make, nullptr);
+      std::shared_ptr<Operation> pluginOperation;
+      make(&pluginOperation);
+      auto dependent = std::make_shared<Dependent>();
+      dependent->addDependency(pluginOperation);
+      std::shared_ptr<Dependent> last;
+      if (c.chain) {
+        last = std::make_shared<Dependent>();
+        last->addDependency(dependent);
+      }
+      if (c.queuePlugins) queue->addOperation(pluginOperation);
+      queue->addOperation(dependent);
+      if (last) queue->addOperation(last);
+      if (c.startPlugins) pluginOperation->start();
+      if (c.cancelPlugins) pluginOperation->cancel();
+      if (c.cancelDependent) dependent->cancel();
+      std::weak_ptr<Dependent> watched = last ? last : dependent;
+      pluginOperation.reset();
+      dependent.reset();
+      last.reset();
+      ::dlclose(plugin);
+      EXPECT_TRUE(::testing::isMappedInThisProcess(VANTREL_OPERATION_PLUGIN));
+
+      gate->opened->signal();
+      ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(300s));
+      EXPECT_TRUE(::testing::leavesThisProcess(VANTREL_OPERATION_PLUGIN));
+      EXPECT_TRUE(watched.expired());
+    }
   }
 }
 #endif

@@ -2,7 +2,8 @@
 // on running after the operation has finished, and the host closes the
 // plugin as soon as the queue has told it that all its operations finished.
 // It also hands the host operations of its own class, which the host queues
-// and lets go of before closing the plugin. It names no inline variable of
+// (or not), makes its own operations depend on, and lets go of before
+// closing the plugin. It names no inline variable of
 // the libraries and makes nothing with std::make_shared, whose unique
 // symbols would keep it loaded.
 #include <chrono>
@@ -25,8 +26,9 @@ extern "C" __attribute__((visibility("default"))) void pluginOperationFinishedAn
 namespace {
 
 // An operation of the plugin's own class: the queue asks it its readiness
-// and cancellation through code of the plugin, and destroys it with code of
-// the plugin (its destructor and its shared_ptr's control block).
+// and cancellation through code of the plugin, and the queue or a dependent
+// that lists it destroys it with code of the plugin (its destructor and its
+// shared_ptr's control block).
 class PluginOperation : public vantrel::Operation {
  public:
   [[nodiscard]] bool isReady() const override { return Operation::isReady(); }

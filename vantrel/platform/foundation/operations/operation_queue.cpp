@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
+#include <list>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -22,48 +24,128 @@ namespace vantrel {
 
 namespace {
 
+// What the queues let go of while a change is announced: held until every
+// observer of the change has been told and the completion block ran, so an
+// operation outlives its own finish announcement even when its queue held
+// the last reference. Its code goes after it.
+struct Hold {
+  core_internal::ClosureCode code;  // declared first: let go last
+  std::shared_ptr<Operation> operation;
+};
+
 // The change being announced on this thread (the outermost one): the queues
 // to look for operations to start once every observer has been told of it,
-// so that all it made ready (a finish's dependents) compete together.
-// Lives in the frame of the outermost `didChangeValueForKey`.
+// so that all it made ready (a finish's dependents) compete together, and
+// what the queues let go of meanwhile. Lives in the frame of the outermost
+// `didChangeValueForKey`; most changes need one queue and one hold at most,
+// kept in place.
 struct Announcement {
-  std::vector<std::shared_ptr<OperationQueue::State>> queues;
+  Announcement() = default;
+  Announcement(const Announcement&) = delete;
+  Announcement& operator=(const Announcement&) = delete;
+  ~Announcement() {
+    firstHold.operation.reset();
+    firstHold.code = core_internal::ClosureCode();
+    while (!moreHolds.empty()) moreHolds.pop_back();  // each operation, then its code
+  }
+
+  void look(const std::shared_ptr<OperationQueue::State>& state) {
+    if (firstQueue == state || std::find(moreQueues.begin(), moreQueues.end(), state) != moreQueues.end()) return;
+    if (!firstQueue) {
+      firstQueue = state;
+    } else {
+      moreQueues.push_back(state);
+    }
+  }
+  void hold(Hold held) {
+    if (!firstHold.operation) {
+      firstHold = std::move(held);
+    } else {
+      moreHolds.push_back(std::move(held));
+    }
+  }
+  // Looks at the queues gathered so far, and forgets them.
+  void startQueued();
+
+  std::shared_ptr<OperationQueue::State> firstQueue;
+  std::vector<std::shared_ptr<OperationQueue::State>> moreQueues;
+  Hold firstHold;
+  std::vector<Hold> moreHolds;
 };
 thread_local Announcement* announcing = nullptr;
 
-void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues);
+// The status keys a queue and a dependent keep account of, by bit.
+constexpr std::string_view statusKeyNames[3] = {"isFinished", "isReady", "isCancelled"};
+constexpr unsigned finishedKey = 1;
+constexpr unsigned readyKey = 2;
+constexpr unsigned cancelledKey = 4;
+
+bool lists(const std::vector<std::string>& keys, std::string_view key) {
+  for (const std::string& each : keys) {
+    if (each == key) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 // ---- Operation ------------------------------------------------------------
+
+// An observer, with the key path it was added for (which the calls name).
+struct Operation::Observer {
+  std::string keyPath;
+  core_internal::KeptClosure<void(Operation&, std::string_view, bool)> closure;
+};
+
+// An operation that depends on this one, held weakly, with the code of its
+// class (a plugin's subclass), which letting go of the last reference runs.
+struct Operation::Dependent {
+  core_internal::ClosureCode code;  // declared first: let go last
+  std::weak_ptr<Operation> operation;
+};
+
+// An operation this one depends on, held strongly, with the code of its
+// class: it stays loaded for as long as this operation holds it.
+struct Operation::Dependency {
+  core_internal::ClosureCode code;  // declared first: let go last
+  std::shared_ptr<Operation> operation;
+  std::list<Dependent>::iterator dependent;  // this operation's place among its dependents
+  bool unfinished;                           // counted in unfinishedDependencies_
+};
 
 namespace {
 
 // The dependencies let go of by the operations being destroyed on this
 // thread, while an outer destructor lets go of them in turn: a chain of any
 // length is freed in a loop, never by destructors nested as deep as it.
-thread_local std::vector<std::shared_ptr<Operation>>* releasingDependencies = nullptr;
+// Each with the code of its class, let go after it.
+thread_local std::vector<Hold>* releasingDependencies = nullptr;
 
 }  // namespace
 
 Operation::Operation() = default;
 Operation::~Operation() {
   if (dependencies_.empty()) return;
-  // The dependencies may outlive this operation: take its observers off them.
-  for (const Dependency& d : dependencies_) d.operation->removeObserver(d.observerToken);
+  // The dependencies may outlive this operation: take it off their lists of
+  // dependents (each entry goes after the dependency's lock).
+  for (const Dependency& d : dependencies_) {
+    std::list<Dependent> gone;
+    std::lock_guard lock(d.operation->mutex_);
+    gone.splice(gone.end(), d.operation->dependents_, d.dependent);
+  }
   dependencyPlaces_.clear();
   if (releasingDependencies != nullptr) {
-    for (Dependency& d : dependencies_) releasingDependencies->push_back(std::move(d.operation));
+    for (Dependency& d : dependencies_) releasingDependencies->push_back(Hold{std::move(d.code), std::move(d.operation)});
     return;
   }
-  std::vector<std::shared_ptr<Operation>> pending;
+  std::vector<Hold> pending;
   pending.reserve(dependencies_.size());
-  for (Dependency& d : dependencies_) pending.push_back(std::move(d.operation));
+  for (Dependency& d : dependencies_) pending.push_back(Hold{std::move(d.code), std::move(d.operation)});
   releasingDependencies = &pending;
   while (!pending.empty()) {
-    std::shared_ptr<Operation> next = std::move(pending.back());
+    Hold next = std::move(pending.back());
     pending.pop_back();
-    next.reset();  // a dependency destroyed here adds its own to `pending`
+    next.operation.reset();  // a dependency destroyed here adds its own to `pending`
   }
   releasingDependencies = nullptr;
 }
@@ -135,31 +217,37 @@ void Operation::addDependency(const std::shared_ptr<Operation>& operation) {
     std::lock_guard lock(mutex_);
     if (dependencyPlaces_.count(operation.get()) != 0) return;
   }
-  // Observed before it is listed, so a finish in between is still seen (by
-  // the look at its state below). The observer holds this operation weakly:
-  // the dependency must not keep its dependents alive.
-  const std::uint64_t token =
-      operation->addObserver("isFinished", [weakSelf](Operation& dependency, std::string_view, bool prior) {
-        if (prior || !dependency.isFinished()) return;
-        if (auto self = weakSelf.lock()) self->dependencyFinished(dependency);
-      });
+  // Listed among its dependents before it is listed here, so a finish in
+  // between is still seen (by the look at its state below). It holds this
+  // operation weakly: a dependency must not keep its dependents alive.
+  std::list<Dependent> link;
+  link.push_back(Dependent{core_internal::ClosureCode::ofClassOf(*this), std::move(weakSelf)});
+  const auto place = link.begin();
+  {
+    std::lock_guard lock(operation->mutex_);
+    operation->dependents_.splice(operation->dependents_.end(), link, place);
+    operation->hasDependents_.exchange(true, std::memory_order_acq_rel);
+  }
+  // Its code is taken while the caller holds it.
+  core_internal::ClosureCode code = core_internal::ClosureCode::ofClassOf(*operation);
   bool added = false;
   {
     std::lock_guard lock(mutex_);
     if (dependencyPlaces_.count(operation.get()) == 0) {
-      auto place = dependencies_.insert(dependencies_.end(), Dependency{operation, token, true});
-      dependencyPlaces_.emplace(operation.get(), place);
+      auto entry = dependencies_.insert(dependencies_.end(), Dependency{std::move(code), operation, place, true});
+      dependencyPlaces_.emplace(operation.get(), entry);
       unfinishedDependencies_.fetch_add(1);
       added = true;
     }
   }
-  if (!added) {
-    operation->removeObserver(token);  // another thread listed it meanwhile
+  if (!added) {  // another thread listed it meanwhile
+    std::lock_guard lock(operation->mutex_);
+    link.splice(link.end(), operation->dependents_, place);  // goes after the lock (declared before it)
     return;
   }
   // Asked outside the lock (a subclass's answer is its own code). A finish
-  // announced before the listing is seen here, one after it by the observer;
-  // each counts it once.
+  // announced before the listing is seen here, one after it by the
+  // dependency's own account of its dependents; each counts it once.
   if (operation->isFinished()) {
     dependencyFinished(*operation);
   } else {
@@ -180,17 +268,21 @@ void Operation::dependencyFinished(const Operation& dependency) {
 
 void Operation::removeDependency(const std::shared_ptr<Operation>& operation) {
   if (!operation) return;
-  std::optional<Dependency> removed;
+  // Both go after the locks; the caller still holds the dependency.
+  std::list<Dependency> removed;
+  std::list<Dependent> link;
   {
     std::lock_guard lock(mutex_);
     auto found = dependencyPlaces_.find(operation.get());
     if (found == dependencyPlaces_.end()) return;
-    removed = std::move(*found->second);
-    dependencies_.erase(found->second);
+    removed.splice(removed.end(), dependencies_, found->second);
     dependencyPlaces_.erase(found);
-    if (removed->unfinished) unfinishedDependencies_.fetch_sub(1);
+    if (removed.front().unfinished) unfinishedDependencies_.fetch_sub(1);
   }
-  operation->removeObserver(removed->observerToken);
+  {
+    std::lock_guard lock(operation->mutex_);
+    link.splice(link.end(), operation->dependents_, removed.front().dependent);
+  }
   announceReadiness();
 }
 
@@ -208,17 +300,18 @@ void Operation::announceReadiness() {
 }
 
 std::uint64_t Operation::addObserver(std::string keyPath, KeyValueObserver observer) {
-  auto kept = std::make_shared<const KeptObserver>(std::move(observer));
+  auto kept = std::make_shared<const Observer>(Observer{keyPath, std::move(observer)});
   std::lock_guard lock(mutex_);
   const std::uint64_t token = nextToken_++;
   auto path = observers_.try_emplace(std::move(keyPath)).first;
   path->second.emplace_hint(path->second.end(), token, std::move(kept));
   observerKeyPaths_.emplace(token, path);
+  observerCount_.fetch_add(1, std::memory_order_release);
   return token;
 }
 
 void Operation::removeObserver(std::uint64_t token) {
-  std::shared_ptr<const KeptObserver> gone;  // destroyed after the lock is released (declared before it)
+  std::shared_ptr<const Observer> gone;  // destroyed after the lock is released (declared before it)
   std::lock_guard lock(mutex_);
   auto found = observerKeyPaths_.find(token);
   if (found == observerKeyPaths_.end()) return;
@@ -228,67 +321,139 @@ void Operation::removeObserver(std::uint64_t token) {
   gone = std::move(observer->second);
   path->second.erase(observer);
   if (path->second.empty()) observers_.erase(path);
+  observerCount_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 std::vector<std::string> Operation::keyPathsForValuesAffectingValueForKey(std::string_view) const { return {}; }
 
-void Operation::notifyObservers(std::string_view key, bool prior) {
-  // The observed key paths that `key` affects, each asked once (outside the
-  // lock: the answer is the class's own code).
-  std::vector<std::string> paths;
-  {
+unsigned Operation::statusKeysChangedBy(std::string_view key) {
+  if (!statusKeysKnown_.load(std::memory_order_acquire)) {
+    // Asked outside the lock: the answer is the class's own code. Two
+    // threads announcing the first changes at once may both ask; one
+    // answer is kept.
+    std::vector<std::string> asked[3];
+    for (std::size_t i = 0; i < 3; ++i) asked[i] = keyPathsForValuesAffectingValueForKey(statusKeyNames[i]);
     std::lock_guard lock(mutex_);
-    paths.reserve(observers_.size());
-    for (const auto& [path, observers] : observers_) paths.push_back(path);
+    if (!statusKeysKnown_.load(std::memory_order_relaxed)) {
+      for (std::size_t i = 0; i < 3; ++i) statusKeys_[i] = std::move(asked[i]);
+      statusKeysKnown_.store(true, std::memory_order_release);
+    }
   }
-  std::erase_if(paths, [&](const std::string& path) {
-    if (path == key) return false;
-    const auto keys = keyPathsForValuesAffectingValueForKey(path);
-    return std::find(keys.begin(), keys.end(), key) == keys.end();
-  });
-  if (paths.empty()) return;
-  struct Call {
-    std::uint64_t token;
-    const std::string* keyPath;
-    std::shared_ptr<const KeptObserver> observer;
+  unsigned changed = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (key == statusKeyNames[i] || lists(statusKeys_[i], key)) changed |= 1U << i;
+  }
+  return changed;
+}
+
+bool Operation::changes(std::string_view key, const std::string& keyPath) const {
+  if (keyPath == key) return true;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (keyPath == statusKeyNames[i]) return lists(statusKeys_[i], key);
+  }
+  const auto found = affectingKeys_.find(keyPath);
+  return found != affectingKeys_.end() && lists(found->second, key);
+}
+
+bool Operation::hasBookkeeping() {
+  if (queued_.load(std::memory_order_acquire) != nullptr || hasDependents_.load(std::memory_order_acquire)) {
+    return true;
+  }
+  // Neither seen: a read-modify-write of each, as `addOperation` and
+  // `addDependency` make of them before they look at this operation's
+  // state, orders this change and theirs: either it sees the queue or the
+  // dependent, or they see the state it made.
+  void* queued = nullptr;
+  bool dependents = false;
+  queued_.compare_exchange_strong(queued, nullptr, std::memory_order_acq_rel, std::memory_order_acquire);
+  hasDependents_.compare_exchange_strong(dependents, false, std::memory_order_acq_rel, std::memory_order_acquire);
+  return queued != nullptr || dependents;
+}
+
+void Operation::changed(std::string_view key) {
+  if (hasBookkeeping()) tellBookkeeping(key);
+  notifyObservers(key, false);
+}
+
+void Operation::tellDependents() {
+  struct Told {
+    core_internal::ClosureCode code;  // declared first: let go last
+    std::shared_ptr<Operation> operation;
   };
-  std::vector<Call> snapshot;
+  std::vector<Told> told;  // let go after the lock, each before its code
   {
     std::lock_guard lock(mutex_);
-    for (const std::string& path : paths) {
-      const auto found = observers_.find(path);
-      if (found == observers_.end()) continue;
-      for (const auto& [token, observer] : found->second) snapshot.push_back(Call{token, &path, observer});
+    if (dependents_.empty()) return;
+    told.reserve(dependents_.size());
+    for (const Dependent& d : dependents_) {
+      if (auto dependent = d.operation.lock()) told.push_back(Told{d.code.copy(), std::move(dependent)});
+    }
+  }
+  for (const Told& each : told) each.operation->dependencyFinished(*this);
+}
+
+void Operation::notifyObservers(std::string_view key, bool prior) {
+  if (observerCount_.load(std::memory_order_acquire) == 0) return;
+  // The class is asked once per observed key path which keys affect it
+  // (outside the lock: the answer is its own code), and the answer kept.
+  if (!statusKeysKnown_.load(std::memory_order_acquire)) (void)statusKeysChangedBy(key);
+  std::vector<std::string> unasked;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [path, observers] : observers_) {
+      if (path == key || affectingKeys_.count(path) != 0) continue;
+      if (std::find(std::begin(statusKeyNames), std::end(statusKeyNames), path) != std::end(statusKeyNames)) continue;
+      unasked.push_back(path);
+    }
+  }
+  for (std::string& path : unasked) {
+    auto keys = keyPathsForValuesAffectingValueForKey(path);
+    std::lock_guard lock(mutex_);
+    affectingKeys_.try_emplace(std::move(path), std::move(keys));
+  }
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const Observer>>> snapshot;
+  bool severalPaths = false;
+  {
+    std::lock_guard lock(mutex_);
+    bool onePath = false;
+    for (const auto& [path, observers] : observers_) {
+      if (!changes(key, path)) continue;
+      severalPaths = onePath;
+      onePath = true;
+      for (const auto& [token, observer] : observers) snapshot.emplace_back(token, observer);
     }
   }
   // In the order added, across key paths.
-  if (paths.size() > 1) {
-    std::sort(snapshot.begin(), snapshot.end(), [](const Call& a, const Call& b) { return a.token < b.token; });
+  if (severalPaths) {
+    std::sort(snapshot.begin(), snapshot.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  for (Call& call : snapshot) {
-    (*call.observer)(*this, *call.keyPath, prior);
-    call.observer.reset();  // one removed meanwhile goes as its call returns
+  for (auto& [token, observer] : snapshot) {
+    observer->closure(*this, observer->keyPath, prior);
+    observer.reset();  // one removed meanwhile goes as its call returns
   }
 }
 
 void Operation::willChangeValueForKey(std::string_view key) { notifyObservers(key, true); }
 
 void Operation::didChangeValueForKey(std::string_view key) {
-  if (announcing != nullptr) {  // told within another change: its queues look after it
-    notifyObservers(key, false);
-  } else {
-    Announcement announcement;
-    announcing = &announcement;
-    try {
-      notifyObservers(key, false);
-    } catch (...) {
-      announcing = nullptr;
-      startQueued(std::move(announcement.queues));
-      throw;
-    }
-    announcing = nullptr;
-    startQueued(std::move(announcement.queues));
+  if (announcing != nullptr) {  // told within another change: its frame looks after the queues and holds
+    changed(key);
+    runCompletionBlockIfFinished();
+    return;
   }
+  // What the queues let go of meanwhile goes as this returns, after the
+  // completion block.
+  Announcement announcement;
+  announcing = &announcement;
+  try {
+    changed(key);
+  } catch (...) {
+    announcing = nullptr;
+    announcement.startQueued();
+    throw;
+  }
+  announcing = nullptr;
+  announcement.startQueued();
   runCompletionBlockIfFinished();
 }
 
@@ -308,7 +473,8 @@ namespace {
 
 // The pool block that starts an operation. It may hold the operation's last
 // reference, so it also keeps loaded the code of the operation's own class
-// (a plugin's subclass), which releasing the operation runs.
+// (a plugin's subclass), which releasing the operation runs; the program's
+// own classes need no hold, and their block carries none.
 struct StartOperation {
   std::shared_ptr<const core_internal::ClosureCode> code;  // declared first: let go last
   std::shared_ptr<Operation> operation;
@@ -351,11 +517,6 @@ struct OperationQueue::State {
     std::map<std::uint64_t, Entry*> held;
     std::size_t running = 0;
     std::uint64_t nextOrder = 0;
-    // Finished operations being let go outside the lock: a waiter returns
-    // only after they are gone, as their code may be a plugin's.
-    std::size_t releasing = 0;
-
-    [[nodiscard]] bool allDone() const { return entries.empty() && releasing == 0; }
   };
   PerProcessPart<Part> part;
   std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
@@ -411,8 +572,9 @@ struct OperationQueue::State {
       unlist(p, entry);
       entry.place = Place::running;
       ++p.running;
-      out.push_back(StartOperation{std::make_shared<const core_internal::ClosureCode>(entry.code.copy()),
-                                   entry.operation});
+      std::shared_ptr<const core_internal::ClosureCode> code;
+      if (entry.code.holdsObject()) code = std::make_shared<const core_internal::ClosureCode>(entry.code.copy());
+      out.push_back(StartOperation{std::move(code), entry.operation});
     }
     return out;
   }
@@ -421,8 +583,7 @@ struct OperationQueue::State {
   // on this thread, once it has been told to every observer.
   static void startOrDefer(const std::shared_ptr<State>& state) {
     if (announcing != nullptr) {
-      auto& queues = announcing->queues;
-      if (std::find(queues.begin(), queues.end(), state) == queues.end()) queues.push_back(state);
+      announcing->look(state);
       return;
     }
     state->startWhatMay();
@@ -438,10 +599,11 @@ struct OperationQueue::State {
     launch(std::move(startable));
   }
 
-  // An operation announced "isReady" or "isCancelled".
-  static void readinessChanged(const std::shared_ptr<State>& state, const Operation& operation) {
+  // A queued operation announced a change of "isReady" or "isCancelled"
+  // (within the announcement).
+  void readinessChanged(const Operation& operation) {
     {
-      Part& p = state->here();
+      Part& p = here();
       std::lock_guard lock(p.mutex);
       auto found = p.entries.find(&operation);
       if (found == p.entries.end() || found->second.place == Place::running) return;
@@ -449,36 +611,28 @@ struct OperationQueue::State {
       place(p, found->second, isStartable);
       if (!isStartable) return;
     }
-    startOrDefer(state);
+    announcing->look(std::static_pointer_cast<State>(operation.queue_));
   }
 
-  // An operation announced that it finished.
-  static void finished(const std::shared_ptr<State>& state, const Operation& operation) {
-    // Let go of after the lock: the queue may be the operation's last
-    // holder. Its code goes after it.
-    core_internal::ClosureCode code;
-    std::shared_ptr<Operation> done;
-    Part& p = state->here();
+  // A queued operation announced that it finished (within the
+  // announcement): the queue lets go of it once the announcement is over.
+  void finished(const Operation& operation) {
+    Hold hold;
     {
+      Part& p = here();
       std::lock_guard lock(p.mutex);
       auto found = p.entries.find(&operation);
       if (found == p.entries.end()) return;
       Entry& entry = found->second;
       if (entry.place == Place::running) --p.running;
       unlist(p, entry);
-      code = std::move(entry.code);
-      done = std::move(entry.operation);
+      hold.code = std::move(entry.code);
+      hold.operation = std::move(entry.operation);
       p.entries.erase(found);
-      ++p.releasing;
+      if (p.entries.empty()) p.changed.notify_all();
     }
-    done.reset();
-    code = core_internal::ClosureCode();
-    {
-      std::lock_guard lock(p.mutex);
-      --p.releasing;
-      p.changed.notify_all();
-    }
-    startOrDefer(state);
+    announcing->hold(std::move(hold));
+    announcing->look(std::static_pointer_cast<State>(operation.queue_));
   }
 
   void priorityChanged(const Operation& operation) {
@@ -494,28 +648,47 @@ struct OperationQueue::State {
   }
 };
 
-// The operation's side of its queue, which needs the queue's state.
+// The operation's side of its queue and its dependents, which needs the
+// queue's state.
+
+void Operation::tellBookkeeping(std::string_view key) {
+  const unsigned changed = statusKeysChangedBy(key);
+  if (changed == 0) return;
+  const bool finished = (changed & finishedKey) != 0 && isFinished();
+  // The dependents first: once the queue counts the operation done (and a
+  // waiter may return), each of them has counted its finish.
+  if (finished) tellDependents();
+  if (void* queued = queued_.load(std::memory_order_acquire)) {
+    auto& state = *static_cast<OperationQueue::State*>(queued);
+    if (finished) {
+      state.finished(*this);
+    } else if ((changed & (readyKey | cancelledKey)) != 0) {
+      state.readinessChanged(*this);
+    }
+  }
+}
 
 void Operation::setQueuePriority(QueuePriority priority) {
-  std::shared_ptr<void> queue;
   {
     std::lock_guard lock(mutex_);
     queuePriority_ = priority;
-    queue = queue_.lock();
   }
-  if (queue) static_cast<OperationQueue::State*>(queue.get())->priorityChanged(*this);
+  if (void* queued = queued_.load(std::memory_order_acquire)) {
+    static_cast<OperationQueue::State*>(queued)->priorityChanged(*this);
+  }
+}
+
+void Announcement::startQueued() {
+  if (firstQueue) std::exchange(firstQueue, nullptr)->startWhatMay();
+  for (const auto& state : std::exchange(moreQueues, {})) state->startWhatMay();
 }
 
 namespace {
 
-void startQueued(std::vector<std::shared_ptr<OperationQueue::State>> queues) {
-  for (const auto& state : queues) state->startWhatMay();
-}
-
 // An observer that waits: what the change being announced made startable
 // starts now, not after the wait.
 void startQueuedBeforeWaiting() {
-  if (announcing != nullptr) startQueued(std::exchange(announcing->queues, {}));
+  if (announcing != nullptr) announcing->startQueued();
 }
 
 }  // namespace
@@ -554,22 +727,14 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   if (operation->isFinished() || operation->isExecuting()) {
     fatal("OperationQueue: the operation is already executing or finished");
   }
-  // The observers hold the queue's state: operations added keep running
+  // The operation holds the queue's state: operations added keep running
   // (and being counted) even when the queue object itself is dropped. The
-  // state lets go of each operation once it has finished.
-  std::shared_ptr<State> state = state_;
-  {
-    std::lock_guard lock(operation->mutex_);
-    operation->queue_ = state;
-  }
-  operation->addObserver("isFinished", [state](Operation& op, std::string_view, bool prior) {
-    if (!prior && op.isFinished()) State::finished(state, op);
-  });
-  const auto readinessChanged = [state](Operation& op, std::string_view, bool prior) {
-    if (!prior) State::readinessChanged(state, op);
-  };
-  operation->addObserver("isReady", readinessChanged);
-  operation->addObserver("isCancelled", readinessChanged);
+  // state lets go of each operation once it has finished. From here on its
+  // changes are told to the queue (a read-modify-write, as a change that
+  // finds it in no queue makes one: a change made meanwhile is seen either
+  // there or by the look at its readiness below).
+  operation->queue_ = state_;
+  operation->queued_.exchange(state_.get(), std::memory_order_acq_rel);
   // Taken before the queue holds it: from now on the queue may call the
   // operation's class, and may be the one that lets go of it.
   core_internal::ClosureCode code = core_internal::ClosureCode::ofClassOf(*operation);
@@ -630,14 +795,14 @@ void OperationQueue::waitUntilAllOperationsAreFinished() {
   startQueuedBeforeWaiting();
   State::Part& p = state_->here();
   std::unique_lock lock(p.mutex);
-  p.changed.wait(lock, [&p] { return p.allDone(); });
+  p.changed.wait(lock, [&p] { return p.entries.empty(); });
 }
 
 bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout) {
   startQueuedBeforeWaiting();
   State::Part& p = state_->here();
   std::unique_lock lock(p.mutex);
-  return p.changed.wait_until(lock, deadlineAfter(timeout), [&p] { return p.allDone(); });
+  return p.changed.wait_until(lock, deadlineAfter(timeout), [&p] { return p.entries.empty(); });
 }
 
 }  // namespace vantrel

@@ -17,8 +17,18 @@
 // Key-value observation: `willChangeValueForKey` / `didChangeValueForKey`
 // call the observers of that key (with `prior` true, then false) and of
 // every key that declares it as affecting it
-// (`keyPathsForValuesAffectingValueForKey`), synchronously on the changing
-// thread, outside any lock of the operation.
+// (`keyPathsForValuesAffectingValueForKey`, asked once per operation and
+// key path, and the answer kept), synchronously on the changing thread,
+// outside any lock of the operation. A change that nobody observes costs
+// no copy. The queue's and the dependents' own account of an operation is
+// not kept by observers: on `didChangeValueForKey` of a key that is, or
+// affects, "isFinished", "isReady" or "isCancelled", first the operations
+// that depend on it count its finish (in the order they named it), then
+// its queue takes the change into account, and only then are the
+// observers told, in the order added. So an observer of a finish already
+// sees the dependents' readiness and the queue's count without the
+// operation, and a wait for the queue may return while the last observers
+// of a finish (and its completion block) are still being told.
 //
 // The plain `start()` runs `main()` on the calling thread between the
 // "isExecuting" and "isFinished" changes; a cancelled operation goes
@@ -27,14 +37,14 @@
 // it, and is then let go (`completionBlock()` answers an empty function).
 // Closures (completion blocks, observers) are destroyed outside the
 // operation's lock: by the setter that replaces one, by `removeObserver`
-// (or, while a change is announced to it, when that call returns), after
-// the completion block ran, or with the operation. The queue runs ready operations by priority, then in the order added,
-// calling `start()` on a worker of the global pool, and counts one as done
-// when it announces "isFinished" (so an operation may finish later, on any
-// thread). An operation is ready once every operation it depends on has
-// announced that it finished (a cancelled one counts once it has
-// finished); it announces "isReady" when a dependency finishes, is added or
-// is removed. A queued
+// (or, while a change is announced to it, when that call returns), after the
+// completion block ran, or with the operation. The queue runs ready
+// operations by priority, then in the order added, calling `start()` on a
+// worker of the global pool, and counts one as done when it announces
+// "isFinished" (so an operation may finish later, on any thread). An
+// operation is ready once every operation it depends on has announced that
+// it finished (a cancelled one counts once it has finished); it announces
+// "isReady" when a dependency finishes, is added or is removed. A queued
 // operation that is cancelled starts (and so finishes) without waiting for
 // its dependencies. A change of priority while queued reorders it. Adding,
 // starting and finishing an operation cost the same however many are
@@ -52,10 +62,17 @@
 // finish and announcement of the queue (only such operations are asked at
 // every turn); while it answers false with a dependency unfinished, the
 // queue asks it again when a dependency finishes.
-// Operations added keep running when the queue object is dropped. An
-// operation whose class a plugin defines keeps the plugin loaded from the
-// moment it is added until the queue has let go of it (once it finished),
-// so the queue never calls into, nor destroys it with, unmapped code.
+// Operations added keep running when the queue object is dropped. The
+// queue lets go of a finished operation once every observer of its finish
+// has been told and its completion block ran, so an operation outlives its
+// own finish announcement even when the queue held the last reference.
+// The code of an operation's class (a plugin's subclass) stays loaded for
+// as long as the library holds the operation: from the moment it is added
+// to a queue until the queue has let go of it, while another operation
+// lists it as a dependency (until that one removes it or is freed, a chain
+// freed in a loop included), and while it is told that a dependency
+// finished; so the library never calls into, nor destroys it with,
+// unmapped code.
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
@@ -113,8 +130,10 @@ class Operation : public std::enable_shared_from_this<Operation> {
   [[nodiscard]] QueuePriority queuePriority() const;
   void setQueuePriority(QueuePriority priority);
 
-  // Dependencies are held strongly; adding one twice, or the operation
-  // itself, does nothing. Both need operations held by `std::shared_ptr`.
+  // Dependencies are held strongly (with the code of their class), and a
+  // dependency knows its dependents weakly; adding one twice, or the
+  // operation itself, does nothing. Both need operations held by
+  // `std::shared_ptr`.
   // `dependencies()` answers them in the order added. Adding or removing
   // one, a dependency's finish and `isReady()` cost the same however many
   // an operation has, and an operation observed by many costs the same to
@@ -135,33 +154,55 @@ class Operation : public std::enable_shared_from_this<Operation> {
 
  private:
   friend class OperationQueue;
+  struct Observer;
+  struct Dependency;
+  struct Dependent;
+
+  // A change: the queue and the dependents first, then the observers.
+  void changed(std::string_view key);
+  // Whether a queue or a dependent keeps account of this operation.
+  [[nodiscard]] bool hasBookkeeping();
+  // Tells the queue and the dependents what a change of `key` means to them.
+  void tellBookkeeping(std::string_view key);
+  // Tells each dependent that this operation finished.
+  void tellDependents();
   void notifyObservers(std::string_view key, bool prior);
   void runCompletionBlockIfFinished();
   void announceReadiness();
   // A dependency announced that it finished: counts it once.
   void dependencyFinished(const Operation& dependency);
+  // Which of "isFinished", "isReady" and "isCancelled" (bits 1, 2, 4) a
+  // change of `key` changes: the key itself, or one the class says affects it.
+  [[nodiscard]] unsigned statusKeysChangedBy(std::string_view key);
+  // Whether a change of `key` changes the observed `keyPath`.
+  [[nodiscard]] bool changes(std::string_view key, const std::string& keyPath) const;
 
-  using KeptObserver = core_internal::KeptClosure<void(Operation&, std::string_view, bool)>;
   // The observers of one key path, by token (the order added).
-  using Observers = std::map<std::uint64_t, std::shared_ptr<const KeptObserver>>;
+  using Observers = std::map<std::uint64_t, std::shared_ptr<const Observer>>;
   using ObserversByKeyPath = std::map<std::string, Observers, std::less<>>;
 
-  mutable std::mutex mutex_;  // guards the fields below it
+  mutable std::mutex mutex_;  // guards the fields below it that are not atomic
   // A change is told only to the observers of the key paths it affects.
   ObserversByKeyPath observers_;
   std::unordered_map<std::uint64_t, ObserversByKeyPath::iterator> observerKeyPaths_;  // by token
   std::uint64_t nextToken_ = 1;
+  std::atomic<std::size_t> observerCount_{0};  // a change with none copies nothing
+  // The class's answer of `keyPathsForValuesAffectingValueForKey` for each
+  // key path observed, asked once; for the status keys in `statusKeys_`,
+  // written once before `statusKeysKnown_` is set.
+  std::map<std::string, std::vector<std::string>, std::less<>> affectingKeys_;
+  std::vector<std::string> statusKeys_[3];
+  std::atomic<bool> statusKeysKnown_{false};
   // Kept with its code (a plugin's block keeps the plugin loaded); let go
   // once it has run.
   std::shared_ptr<const core_internal::KeptClosure<void()>> completionBlock_;
   QueuePriority queuePriority_ = QueuePriority::normal;
-  struct Dependency {
-    std::shared_ptr<Operation> operation;
-    std::uint64_t observerToken;  // this operation's "isFinished" observer on it
-    bool unfinished;              // counted in unfinishedDependencies_
-  };
   std::list<Dependency> dependencies_;  // in the order added
   std::unordered_map<const Operation*, std::list<Dependency>::iterator> dependencyPlaces_;
+  // The operations that depend on this one, held weakly, each removed by
+  // its own entry in `dependencies_`.
+  std::list<Dependent> dependents_;
+  std::atomic<bool> hasDependents_{false};  // set once one is listed
   // Dependencies not yet known to have finished; written under mutex_.
   std::atomic<std::size_t> unfinishedDependencies_{0};
 
@@ -171,9 +212,10 @@ class Operation : public std::enable_shared_from_this<Operation> {
   std::atomic<bool> started_{false};
   std::atomic<bool> completionRan_{false};
   std::atomic<bool> enqueued_{false};
-  // The queue's state (`OperationQueue::State`) once added, told of
-  // priority changes; guarded by mutex_.
-  std::weak_ptr<void> queue_;
+  // The queue's state (`OperationQueue::State`) once added, held for as
+  // long as the operation: written once, before `queued_` points at it.
+  std::shared_ptr<void> queue_;
+  std::atomic<void*> queued_{nullptr};
 };
 
 class OperationQueue : public std::enable_shared_from_this<OperationQueue> {
