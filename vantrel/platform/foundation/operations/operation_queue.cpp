@@ -371,8 +371,23 @@ bool Operation::hasBookkeeping() {
 }
 
 void Operation::changed(std::string_view key) {
-  if (hasBookkeeping()) tellBookkeeping(key);
-  notifyObservers(key, false);
+  const unsigned status = hasBookkeeping() ? statusKeysChangedBy(key) : 0;
+  if (status == 0) {
+    notifyObservers(key, false);
+    return;
+  }
+  const bool finished = (status & finishedKey) != 0 && isFinished();
+  // The dependents first: an observer of the finish sees them count it.
+  if (finished) tellDependents();
+  // The queue last: a wait for it returns after the observers of the last
+  // finish were told, also when one of them throws.
+  try {
+    notifyObservers(key, false);
+  } catch (...) {
+    tellQueue(status, finished);
+    throw;
+  }
+  tellQueue(status, finished);
 }
 
 void Operation::tellDependents() {
@@ -651,20 +666,14 @@ struct OperationQueue::State {
 // The operation's side of its queue and its dependents, which needs the
 // queue's state.
 
-void Operation::tellBookkeeping(std::string_view key) {
-  const unsigned changed = statusKeysChangedBy(key);
-  if (changed == 0) return;
-  const bool finished = (changed & finishedKey) != 0 && isFinished();
-  // The dependents first: once the queue counts the operation done (and a
-  // waiter may return), each of them has counted its finish.
-  if (finished) tellDependents();
-  if (void* queued = queued_.load(std::memory_order_acquire)) {
-    auto& state = *static_cast<OperationQueue::State*>(queued);
-    if (finished) {
-      state.finished(*this);
-    } else if ((changed & (readyKey | cancelledKey)) != 0) {
-      state.readinessChanged(*this);
-    }
+void Operation::tellQueue(unsigned status, bool finished) {
+  void* queued = queued_.load(std::memory_order_acquire);
+  if (queued == nullptr) return;
+  auto& state = *static_cast<OperationQueue::State*>(queued);
+  if (finished) {
+    state.finished(*this);
+  } else if ((status & (readyKey | cancelledKey)) != 0) {
+    state.readinessChanged(*this);
   }
 }
 

@@ -24,11 +24,11 @@
 // not kept by observers: on `didChangeValueForKey` of a key that is, or
 // affects, "isFinished", "isReady" or "isCancelled", first the operations
 // that depend on it count its finish (in the order they named it), then
-// its queue takes the change into account, and only then are the
-// observers told, in the order added. So an observer of a finish already
-// sees the dependents' readiness and the queue's count without the
-// operation, and a wait for the queue may return while the last observers
-// of a finish (and its completion block) are still being told.
+// the observers are told, in the order added, and then its queue takes the
+// change into account. So an observer of a finish sees the dependents
+// count it while its queue still counts the operation, and a wait for the
+// queue returns after the observers of the last finish were told (its
+// completion block may still be running).
 //
 // The plain `start()` runs `main()` on the calling thread between the
 // "isExecuting" and "isFinished" changes; a cancelled operation goes
@@ -158,12 +158,13 @@ class Operation : public std::enable_shared_from_this<Operation> {
   struct Dependency;
   struct Dependent;
 
-  // A change: the queue and the dependents first, then the observers.
+  // A change: the dependents, the observers, then the queue.
   void changed(std::string_view key);
   // Whether a queue or a dependent keeps account of this operation.
   [[nodiscard]] bool hasBookkeeping();
-  // Tells the queue and the dependents what a change of `key` means to them.
-  void tellBookkeeping(std::string_view key);
+  // Tells the queue of a change of the status keys `status` (bits, as
+  // below), of its finish when `finished`.
+  void tellQueue(unsigned status, bool finished);
   // Tells each dependent that this operation finished.
   void tellDependents();
   void notifyObservers(std::string_view key, bool prior);
