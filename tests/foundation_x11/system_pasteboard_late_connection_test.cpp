@@ -228,5 +228,45 @@ TEST_F(SystemPasteboardLateConnection, AnotherProgramsCopyReplacesACopyOfferedLa
   EXPECT_EQ(general.stringForType(PasteboardType::string()), "mine");
 }
 
+// A copy for another display, made while the first connection, to a
+// stalled server, is still opening: the process's opens take turns (libX11
+// holds a lock while it connects), so the copy's own connection opens late
+// too, once the stalled server answers, and the copy is offered then, with
+// what was copied before it (an HTML item, written while the other display
+// was named). The stalled display, named no more, is offered nothing.
+TEST_F(SystemPasteboardLateConnection, ACopyForAnotherDisplayIsOfferedOnceTheStalledOpenEnds) {
+  std::string whyNot;
+  const auto other = testing::XvfbServer::start(whyNot);
+  if (!other) GTEST_SKIP() << whyNot << "; X11 clipboard test skipped";
+  ASSERT_TRUE(owners->ok()) << "no XFixes on the test display";
+  Pasteboard& general = Pasteboard::general();
+  const std::string html = "<b>copied first</b>";
+  server->pause();
+  make(clear());
+  const auto start = Clock::now();
+  PasteboardItem first;
+  first.setData(Data(html.begin(), html.end()), PasteboardType::html());
+  general.writeItems({first});
+  EXPECT_LT(Clock::now() - start, testing::kPasteboardWriteLimit + kSchedulingSlack);
+  // No clear between: the write finds the display changed, and closing the
+  // stalled connection must leave it the time its own connection needs.
+  display.reset();  // the variable as it was, then the other display
+  display = std::make_unique<ScopedEnv>("DISPLAY", other->displayName());
+  make(write("for the other display"));
+  server->resume();
+
+  const auto pasteOther = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-selection", "clipboard", "-o"});
+    return testing::runXclip(other->displayName(), std::move(args)).output;
+  };
+  EXPECT_TRUE(eventually([&] { return pasteOther({}) == "for the other display"; }))
+      << "pasted \"" << pasteOther({}) << "\"";
+  EXPECT_EQ(pasteOther({"-t", "text/html"}), html);
+  EXPECT_EQ(owners->seen(), Changes{});
+  // The connection to the other display closes before that server stops.
+  ScopedEnv noDisplay("DISPLAY", std::nullopt);
+  general.clearContents();
+}
+
 }  // namespace
 }  // namespace vantrel::system_pasteboard_late_connection_test

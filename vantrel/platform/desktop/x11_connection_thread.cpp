@@ -61,6 +61,10 @@ void X11ConnectionThread::stop(std::optional<std::chrono::milliseconds> limit) {
   if (!thread_.joinable()) return;
   if (onThread()) {
     thread_.detach();  // a hook released the last owner: the loop ends on its own
+  } else if (limit_ && !opened_) {
+    // An open left to go on, still under way: the thread holds nothing yet,
+    // and it ends once the server answers (`keepAlive` owns this object).
+    thread_.detach();
   } else if (const auto wait = limit_ && limit ? std::min(*limit_, *limit) : limit_;
              wait && !commands_.waitUntilFinished(*wait)) {
     // Held by a server that does not answer: `keepAlive` owns this object,
@@ -184,6 +188,7 @@ bool X11ConnectionThread::start(const std::string& displayName, Hooks hooks, std
       opened.set_value(false);
       return;
     }
+    opened_ = true;
     opened.set_value(true);
     loop();
     // The hooks may hold what `keepAlive` keeps; both go on this thread.

@@ -90,6 +90,8 @@ class X11ConnectionThread {
   //   meanwhile wait (each caller as long as its own limit) and run once
   //   the set-up has ended, in the order they came. An open that fails
   //   ends the thread: those commands never run, `isConnected` turns false.
+  //   A stop while the open is still under way waits for nothing: the
+  //   thread ends once the server answers.
   enum class LateOpen { giveUp, goOn };
   [[nodiscard]] bool start(const std::string& displayName, Hooks hooks, std::shared_ptr<const void> keepAlive,
                            std::optional<std::chrono::milliseconds> limit = std::nullopt,
@@ -145,6 +147,7 @@ class X11ConnectionThread {
   std::thread thread_;
   std::atomic<std::thread::id> threadId_{};
   std::atomic<bool> connected_{true};
+  std::atomic<bool> opened_{false};  // the connection opened and the set-up ended
   std::unique_ptr<X11Connection> connection_;
   Hooks hooks_;
 };
