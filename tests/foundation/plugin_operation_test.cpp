@@ -100,7 +100,8 @@ TEST(PluginOperationTest, AnOperationOfThePluginsClassThatAnotherDependsOnKeepsI
       {"the dependent queued, the plugin's started by the host", false, true, false, false, false},
       {"the dependent queued and cancelled, the plugin's never queued", false, false, false, true, false},
       {"a chain of the host's over it, all queued", true, false, false, false, true},
-      {"a chain of the host's over it, the plugin's never queued, the first cancelled", false, false, false, true, true},
+      {"a chain of the host's over it, the plugin's never queued, the first cancelled", false, false, false, true,
+       true},
   };
   constexpr int kCycles = 4;
   for (const Case& c : cases) {

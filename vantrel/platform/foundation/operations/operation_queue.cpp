@@ -135,7 +135,9 @@ Operation::~Operation() {
   }
   dependencyPlaces_.clear();
   if (releasingDependencies != nullptr) {
-    for (Dependency& d : dependencies_) releasingDependencies->push_back(Hold{std::move(d.code), std::move(d.operation)});
+    for (Dependency& d : dependencies_) {
+      releasingDependencies->push_back(Hold{std::move(d.code), std::move(d.operation)});
+    }
     return;
   }
   std::vector<Hold> pending;
