@@ -109,6 +109,19 @@ posix::UniqueFd holdTheLockFile(const std::string& path) {
   return holder;
 }
 
+// How many descriptors of this process are open on `path`: a write waiting
+// for the lock file beside the test's own holder has one more.
+std::size_t descriptorsOf(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == file) ++count;
+  }
+  return count;
+}
+
 // Another holder of the domain's lock file past the bound, three stores of
 // the domain with changes, and eight threads asking at once: each
 // `create`, `standard()` and `synchronize()` gives up within its bound,
@@ -165,10 +178,10 @@ TEST(UserDefaultsConcurrencyTest, EveryCallOnABusyDomainEndsWithinItsBound) {
 
 // Another holder of the domain's lock file past the bound, three stores of
 // the domain with changes pending, and a `synchronize()` of a fourth on
-// another thread, which goes through every store of the process: let go of
-// everywhere else meanwhile, the three stores cost that call nothing (each
-// one's last write would wait for the lock file too), and their changes are
-// not lost: once the lock is let go of, they reach the file.
+// another thread, whose write holds every pending change of the domain
+// while it waits for the lock file: let go of meanwhile, the three stores
+// cost that call nothing (nor the thread that lets go of them), and their
+// changes are not lost: once the lock is let go of, they reach the file.
 TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothingToItsBound) {
   using Clock = std::chrono::steady_clock;
   testing::TemporaryDirectory temp;
@@ -182,18 +195,14 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothin
   // leave them pending.
   ASSERT_TRUE(std::filesystem::create_directory(path + ".lock"));
   for (std::size_t i = 0; i < dropped.size(); ++i) EXPECT_TRUE(dropped[i]->set("store" + std::to_string(i), 1));
-  const auto heldElsewhere = [&](bool held) {
-    for (const auto& store : dropped) {
-      if ((store.use_count() > 1) != held) return false;
-    }
-    return true;
-  };
   const auto waitUntil = [](Clock::time_point deadline, const std::function<bool()>& done) {
     while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
   };
   // The queued writes have let go of their stores.
-  ASSERT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(20), [&] { return heldElsewhere(false); }));
+  ASSERT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(20), [&] {
+    return std::all_of(dropped.begin(), dropped.end(), [](const auto& store) { return store.use_count() == 1; });
+  }));
   const posix::UniqueFd holder = holdTheLockFile(path);
   ASSERT_TRUE(holder);
 
@@ -204,11 +213,15 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothin
     synchronized = synchronizing->synchronize();
     ended = true;
   });
-  // The call holds the three stores (it waits for the lock file until its
-  // deadline): this thread lets go of them.
-  const bool held = waitUntil(start + UserDefaults::kFileLockWaitBound, [&] { return heldElsewhere(true) || ended; });
-  EXPECT_TRUE(held && !ended) << "the call ended before it held the stores";
+  // The call waits for the lock file until its deadline (its descriptor
+  // of it is open beside the holder's): this thread lets go of the stores.
+  const bool waiting = waitUntil(start + UserDefaults::kFileLockWaitBound,
+                                 [&] { return descriptorsOf(path + ".lock") > 1 || ended; });
+  EXPECT_TRUE(waiting && !ended) << "the call ended before it waited for the lock file";
+  const auto letGo = Clock::now();
   dropped.clear();
+  // Their changes are the call's write's: nothing waits for the lock file here.
+  EXPECT_LT(Clock::now() - letGo, UserDefaults::kFileLockWaitBound) << "letting go of the stores waited for the lock";
   // Waited for with a limit of its own, so that a call that overstays does
   // not hold the test up any longer.
   const auto limit = start + UserDefaults::kFileLockWaitBound + std::chrono::seconds(3);
@@ -218,7 +231,7 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfDuringAnotherThreadsCallAddNothin
   caller.join();
   EXPECT_FALSE(synchronized);
 
-  // The stores' last writes reach the file once the lock is free.
+  // The stores' changes reach the file with the next write once the lock is free.
   const auto allWritten = [&] {
     EXPECT_TRUE(synchronizing->synchronize());
     for (int i = 0; i < 3; ++i) {
@@ -274,12 +287,12 @@ std::string fileText(const std::string& path) {
 // the domain set a key each, and the shared store then changes two of those
 // keys again; their writes fail (the lock file is a folder). Another holder
 // of the lock file then keeps it past every bound while a fourth store's
-// `synchronize()` on another thread goes through the stores, and this
-// thread lets go of the three (and of the shared store, unless kept)
-// during that call. Their last writes fail too. Once those have ended,
-// the lock is let go of (but in the last case) and the domain is written
-// as the case says: that write brings every change to the file, the newer
-// ones over the older.
+// `synchronize()` on another thread waits for it (its write holds every
+// pending change of the domain), and this thread lets go of the three (and
+// of the shared store, unless kept) during that call, whose write fails.
+// Once the write queue has run what was queued, the lock is let go of (but
+// in the last case) and the domain is written as the case says: that write
+// brings every change to the file, the newer ones over the older.
 TEST(UserDefaultsConcurrencyTest, StoresLetGoOfUnderAHeldLockChild) {
   using Clock = std::chrono::steady_clock;
   const char* setting = std::getenv(kLetGoChildVariable);
@@ -327,10 +340,10 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfUnderAHeldLockChild) {
     synchronized = synchronizing->synchronize();
     ended = true;
   });
-  const bool held = waitUntil(start + UserDefaults::kFileLockWaitBound, [&] {
-    return ended || std::all_of(dropped.begin(), dropped.end(), [](const auto& s) { return s.use_count() > 1; });
-  });
-  EXPECT_TRUE(held && !ended) << "the call ended before it held the stores";
+  // Its descriptor of the lock file is open beside the holder's.
+  const bool waiting = waitUntil(start + UserDefaults::kFileLockWaitBound,
+                                 [&] { return ended || descriptorsOf(path + ".lock") > 1; });
+  EXPECT_TRUE(waiting && !ended) << "the call ended before it waited for the lock file";
   dropped.clear();
   if (!c.newerKept) {
     UserDefaults::resetStandardUserDefaults();
@@ -339,8 +352,8 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfUnderAHeldLockChild) {
   caller.join();
   EXPECT_FALSE(synchronized);
   if (c.next != NextWrite::synchronize && c.next != NextWrite::queuedWrite) synchronizing.reset();
-  // The stores the call held last have been let go of on the write queue.
-  ASSERT_TRUE(waitForTheWriteQueue()) << "the let-go stores' last writes did not end";
+  // Whatever letting go of the stores queued has run.
+  ASSERT_TRUE(waitForTheWriteQueue()) << "the write queue did not end";
 
   if (c.next == NextWrite::noneLockHeldAtExit) {
     (void)holder.release();  // held until the process ends
@@ -364,16 +377,16 @@ TEST(UserDefaultsConcurrencyTest, StoresLetGoOfUnderAHeldLockChild) {
       EXPECT_EQ(synchronizing->integerForKey("store2"), 1);
       break;
     case NextWrite::queuedWrite: {
-      // The newer changes are still the live store's to write: the older
-      // ones of their keys (store0 = 1, store1 = 1) are not written over
-      // them.
-      const std::string older = "{\"later\":{\"type\":\"integer\",\"value\":4},"
-                                "\"store2\":{\"type\":\"integer\",\"value\":1}}\n";
+      // Another store's write takes every pending change of the domain:
+      // the let-go stores', and over the older of their keys (store0 = 1,
+      // store1 = 1) the live store's newer ones, which that store then
+      // finds written.
       EXPECT_TRUE(synchronizing->set("later", 4));
       EXPECT_TRUE(waitUntil(Clock::now() + std::chrono::seconds(30), [&] { return !fileText(path).empty(); }));
-      EXPECT_EQ(fileText(path), older);
+      EXPECT_EQ(fileText(path), expected);
       EXPECT_TRUE(newer->synchronize());
       EXPECT_EQ(fileText(path), expected);
+      EXPECT_EQ(newer->object("store1"), std::nullopt);
       break;
     }
     default:

@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "tests/support/comma_locale.h"
 #include "tests/support/spawn_self.h"
 #include "vantrel/core/console.h"
+#include "vantrel/core/console_loggers.h"
 #include "vantrel/platform/posix/unique_fd.h"
 
 namespace vantrel::user_defaults_test {
@@ -249,6 +254,41 @@ TEST(UserDefaultsTest, AFileDamagedLaterLosesNoValueTheStoreHasRead) {
   EXPECT_EQ(readWholeFile(temp.path() / "app.json.corrupt-3"), "\x01\x02");
 }
 
+// The same when the write that meets the damaged file is one no store
+// makes: a new store's write of the changes of a store let go of puts in
+// place of the damaged file every value the domain's stores had read.
+TEST(UserDefaultsTest, AWriteNoStoreMakesPutsWhatWasReadInPlaceOfADamagedFile) {
+  TemporaryDirectory temp;
+  ScopedUserDefaultsDirectory scope(temp.path().string());
+  const auto path = temp.path() / "app.json";
+  auto defaults = UserDefaults::create("app");
+  defaults->set("volume", 0.75);
+  defaults->set("name", "me");
+  ASSERT_TRUE(defaults->synchronize());
+  writeWholeFile(path, "{\"volume\":");
+  ConsoleCapture capture;
+  // The lock file a folder: the store's writes fail, and its change waits
+  // with the domain once it is let go of.
+  std::filesystem::remove(temp.path() / "app.json.lock");
+  ASSERT_TRUE(std::filesystem::create_directory(temp.path() / "app.json.lock"));
+  EXPECT_TRUE(defaults->set("count", 3));
+  EXPECT_FALSE(defaults->synchronize());
+  const std::weak_ptr<UserDefaults> letGo = defaults;
+  defaults.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!letGo.expired() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(letGo.expired());
+  std::filesystem::remove(temp.path() / "app.json.lock");
+  const auto made = UserDefaults::create("app");
+  EXPECT_EQ(readWholeFile(path),
+            "{\"count\":{\"type\":\"integer\",\"value\":3},\"name\":{\"type\":\"string\",\"value\":\"me\"},"
+            "\"volume\":{\"type\":\"double\",\"value\":0.75}}\n");
+  EXPECT_EQ(readWholeFile(temp.path() / "app.json.corrupt"), "{\"volume\":");
+  EXPECT_EQ(made->doubleForKey("volume"), 0.75);
+}
+
 // Entries this version cannot read are kept, unchanged, through writes.
 TEST(UserDefaultsTest, UnreadableEntriesAreKeptAndTheRestIsRead) {
   TemporaryDirectory temp;
@@ -330,6 +370,174 @@ TEST(UserDefaultsTest, ALockHeldElsewhereFailsTheWriteWithinTheBoundAndALaterOne
   EXPECT_TRUE(defaults->synchronize());
   EXPECT_EQ(readWholeFile(defaults->filePath()),
             "{\"a\":{\"type\":\"integer\",\"value\":1},\"c\":{\"type\":\"bool\",\"value\":true}}\n");
+}
+
+// What one round of the next test cost: stores of one domain made, changed
+// and let go of while the write queue is held busy, in a folder that can
+// never be made.
+struct FloodRound {
+  std::size_t stores = 0;
+  std::size_t lines = 0;         // message lines naming the unwritable folder
+  std::size_t failedWrites = 0;  // of those, the failed writes of the domain's file
+  std::size_t writtenEarly = 0;  // stores let go of before the last was made
+  double loopSeconds = 0;        // this thread's processor time making, changing and letting go of the stores
+  double allSeconds = 0;         // the process's, from the first store made to the last queued write's end
+  [[nodiscard]] double perStore(double figure) const { return figure / static_cast<double>(stores); }
+  [[nodiscard]] std::string figures() const {
+    return std::to_string(stores) + " stores: " + std::to_string(lines) + " lines, " + std::to_string(failedWrites) +
+           " failed writes, " + std::to_string(loopSeconds) + " s making them, " + std::to_string(allSeconds) +
+           " s in all, " + std::to_string(writtenEarly) + " written before the last was made";
+  }
+};
+
+double cpuSeconds(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The lines of `text` that hold `part`.
+std::vector<std::string_view> linesHolding(std::string_view text, std::string_view part) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (text.substr(start, end - start).find(part) != std::string_view::npos) {
+      lines.push_back(text.substr(start, end + 1 - start));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool waitFor(std::chrono::seconds limit, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+// A line `qlog.error` prints.
+std::string errorLine(const std::string& text) {
+  return std::string(QLog::ESCAPE) + "fg255,0,0;" + text + std::string(QLog::RESET) + "\n";
+}
+
+// `stores` stores of the domain "flooded", each setting one of ten keys and
+// let go of at once, in a folder under a regular file, while the one write
+// queue is held busy: stores of other domains, in a folder that can be
+// written, wait there one after the other for their lock files, which this
+// test holds. So every store's queued write is still waiting when the last
+// store is made, as on a loaded processor whose write queue does not keep
+// up. Then the lock files are let go of and the queue runs every write.
+// The next new store of the domain tries once more, in one write; and once
+// the folder can be made, the next write brings every key's newest value
+// to the file.
+FloodRound floodRound(const std::filesystem::path& root, std::size_t stores) {
+  FloodRound round;
+  round.stores = stores;
+  const std::string tag = std::to_string(stores);
+  const auto blockedFile = root / ("blocked" + tag);
+  writeWholeFile(blockedFile, "");
+  const std::string unwritable = (blockedFile / "defaults").string();
+  const std::string file = unwritable + "/flooded.json";
+  const std::string failedWrite = errorLine("Couldn't save user defaults to \"" + file + "\":Not a directory");
+  const auto writableFolder = root / ("writable" + tag);
+  std::filesystem::create_directory(writableFolder);
+  ScopedUserDefaultsDirectory writable(writableFolder.string());
+  // Each holds the queue for at most its bound (5 s): 60 of them, 300 s.
+  constexpr int kBlockers = 60;
+  std::vector<std::shared_ptr<UserDefaults>> blockers;
+  std::vector<posix::UniqueFd> holders;
+  for (int k = 0; k < kBlockers; ++k) {
+    blockers.push_back(UserDefaults::create("blocker" + std::to_string(k)));
+    holders.push_back(holdLock(blockers.back()->filePath()));
+  }
+  ScopedUserDefaultsDirectory scope(unwritable);
+  for (const auto& blocker : blockers) EXPECT_TRUE(blocker->set("held", 1));
+  {
+    ConsoleCapture capture;
+    std::vector<std::weak_ptr<UserDefaults>> letGo;
+    const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double loopStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (std::size_t i = 0; i < stores; ++i) {
+      auto store = UserDefaults::create("flooded");
+      EXPECT_TRUE(store->set("key" + std::to_string(i % 10), static_cast<int>(i)));
+      letGo.push_back(store);
+    }
+    round.loopSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - loopStart;
+    const auto written = [&letGo] {
+      return static_cast<std::size_t>(
+          std::count_if(letGo.begin(), letGo.end(), [](const auto& store) { return store.expired(); }));
+    };
+    round.writtenEarly = written();
+    holders.clear();
+    EXPECT_TRUE(waitFor(std::chrono::seconds(300), [&] { return written() == stores; }))
+        << "the let-go stores' queued writes did not end";
+    // The queue is serial: once a write queued now has reached its file,
+    // every block queued before it has ended.
+    EXPECT_TRUE(blockers[0]->set("probe", 1));
+    EXPECT_TRUE(waitFor(std::chrono::seconds(300), [&] {
+      return readWholeFile(blockers[0]->filePath()).find("\"probe\"") != std::string::npos;
+    })) << "the write queue did not end";
+    round.allSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+    const std::string said = capture.standardOutput();
+    round.lines = linesHolding(said, unwritable).size();
+    const auto failed = linesHolding(said, "Couldn't save user defaults to \"" + file + "\"");
+    round.failedWrites = failed.size();
+    // Every failed write says the same, byte for byte.
+    const auto other =
+        std::find_if(failed.begin(), failed.end(), [&](std::string_view line) { return line != failedWrite; });
+    EXPECT_EQ(other == failed.end() ? std::string_view(failedWrite) : *other, failedWrite);
+  }
+  {
+    // The changes of all the stores let go of, in one write and one
+    // message; then the new store reads its file and the global domain's.
+    ConsoleCapture capture;
+    (void)UserDefaults::create("flooded");
+    EXPECT_EQ(capture.standardOutput(),
+              failedWrite +
+                  errorLine("User defaults file \"" + unwritable + "/NSGlobalDomain.json\" cannot be read; its "
+                            "values are ignored") +
+                  errorLine("User defaults file \"" + file + "\" cannot be read; its values are ignored"));
+  }
+  // Nothing was lost: once the folder can be made, the next write of the
+  // domain writes every key's newest change.
+  std::filesystem::remove(blockedFile);
+  std::string expected = "{";
+  for (std::size_t key = 0; key < 10; ++key) {
+    expected += std::string(key ? "," : "") + "\"key" + std::to_string(key) + "\":{\"type\":\"integer\",\"value\":" +
+                std::to_string(stores - 10 + key) + "}";
+  }
+  const auto reader = UserDefaults::create("flooded");
+  EXPECT_EQ(readWholeFile(file), expected + "}\n");
+  EXPECT_EQ(reader->integerForKey("key9"), static_cast<std::int64_t>(stores - 1));
+  return round;
+}
+
+// In a folder that can never be written, stores let go of while their
+// writes are still queued (the write queue of a loaded processor) cost the
+// same each, in messages and in time, for 100 stores and for 1,000: each
+// store's failed write is said once, and a later write of the domain
+// writes the pending changes of all of them together, in one attempt and
+// one message. Processor time, not wall time, and a generous ratio: a
+// loaded machine takes the processor away, not the work.
+TEST(UserDefaultsTest, StoresLetGoOfWhileTheirWritesAreQueuedCostTheSameEachInAFolderThatCannotBeWritten) {
+  TemporaryDirectory temp;
+  const FloodRound small = floodRound(temp.path(), 100);
+  const FloodRound large = floodRound(temp.path(), 1000);
+  SCOPED_TRACE(small.figures() + "; " + large.figures());
+  RecordProperty("figures", small.figures() + "; " + large.figures());
+  for (const FloodRound* round : {&small, &large}) {
+    EXPECT_EQ(round->writtenEarly, 0u) << "the write queue did not stay busy while the stores were made";
+    // Each store's own queued write, and the write of the others' changes
+    // made with each new store.
+    EXPECT_LE(round->failedWrites, 2 * round->stores + 2);
+    // Those, and each store's reading of its file and the global domain's.
+    EXPECT_LE(round->lines, 4 * round->stores + 4);
+  }
+  EXPECT_LE(large.perStore(static_cast<double>(large.lines)), small.perStore(static_cast<double>(small.lines)) + 0.05);
+  EXPECT_LT(large.perStore(large.loopSeconds), 3 * small.perStore(small.loopSeconds));
+  EXPECT_LT(large.perStore(large.allSeconds), 3 * small.perStore(small.allSeconds));
 }
 
 // Another holder of the lock file past the bound, and three stores of the

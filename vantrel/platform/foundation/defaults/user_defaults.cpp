@@ -345,11 +345,9 @@ struct ProcessPart {
 // This process's part in `current`. A forked child's first call makes it:
 // `prepare(own)` before another thread can see it, then under its lock
 // `carry(parents, own)` when the parent's lock was free, else `fresh(own)`.
-// Neither waits for a lock of the parent's. `made` is set when this call
-// made the part.
+// Neither waits for a lock of the parent's.
 template <class Part, class Prepare, class Carry, class Fresh>
-Part& processPart(std::atomic<Part*>& current, Prepare&& prepare, Carry&& carry, Fresh&& fresh,
-                  bool* made = nullptr) {
+Part& processPart(std::atomic<Part*>& current, Prepare&& prepare, Carry&& carry, Fresh&& fresh) {
   const std::uint64_t generation = forkGeneration();
   Part* seen = current.load(std::memory_order_acquire);
   if (seen->generation == generation) [[likely]] return *seen;
@@ -368,7 +366,6 @@ Part& processPart(std::atomic<Part*>& current, Prepare&& prepare, Carry&& carry,
     fresh(*own);  // a thread of the parent's was changing it at the fork
   }
   keepParents(std::unique_ptr<Part>(seen));
-  if (made != nullptr) *made = true;
   return *own.release();
 }
 
@@ -424,10 +421,19 @@ void chooseDirectory(std::optional<std::string> path) {
   }
 }
 
-// A change made in memory, numbered in the order the process made it.
+// Whether a store was let go of (its changes still waiting then are
+// "orphaned": no store of theirs will ask for them again).
+struct StoreLife {
+  std::atomic<bool> letGo{false};
+};
+
+// A change made in memory, numbered in the order the process made it. The
+// store that made it and its domain each hold it until it is written; the
+// value is shared, not copied.
 struct Change {
-  std::optional<DefaultsValue> value;  // nullopt: removed
+  std::shared_ptr<const std::optional<DefaultsValue>> value;  // nullopt: removed
   std::uint64_t order = 0;
+  std::shared_ptr<const StoreLife> store;  // the store that made it
 };
 using Changes = std::map<std::string, Change, std::less<>>;
 using Written = std::map<std::string, std::uint64_t, std::less<>>;
@@ -440,15 +446,15 @@ constinit std::atomic<std::uint64_t> gExitWrittenIn{0};
 
 // What this process's stores of one domain file share: one write or
 // re-read of the file at a time, for each key the number of the newest
-// change of this process that reached the file, and the changes of stores
-// let go of before their last write succeeded ("orphaned"). Stores write
-// their changes separately; a change older than one already written is not
-// written over it. Orphaned changes are the domain's: every write of the
-// domain (a store's, or one no store makes: `create`, the exit hook) takes
-// them along with its own, and what it fails to write goes back. One that
-// a later change of its key made through a store replaces is dropped (the
-// later one is written by its store, or orphaned in turn), so it is never
-// written over it, nor over the key's removal, whichever store writes.
+// change of this process that reached the file, and every change made
+// through a store of the domain that no write has written yet, the newest
+// of each key ("pending"). Every write of the domain takes all of them, in
+// one attempt (a store's queued write, `synchronize`, `create`, a write
+// queued when a store is let go of, the exit hook), and what it fails to
+// write goes back, under any newer change of its key made meanwhile. So a
+// write costs the same however many stores made the changes, and a change
+// that a later one of its key replaced (a value set or a key removed,
+// through any store) is never written over it, whichever store writes.
 //
 // The write lock is taken in turns, in the order callers ask for it, each
 // caller giving up at its own deadline: its holder may wait for the lock
@@ -461,79 +467,66 @@ struct DomainWrites {
   const std::string directory;
   const std::string domain;  // as in the file's name
   const std::string path;
-  std::mutex mutex;  // the turns below, held only to take or give one, and the orphaned changes
+  // The turns below, held only to take or give one, and what follows them;
+  // taken after the registry's and after a store's (a change), never
+  // before.
+  std::mutex mutex;
   std::condition_variable turnFree;
   bool taken = false;
   std::uint64_t lastTicket = 0;
   std::deque<std::uint64_t> waiting;  // tickets, in the order asked
   Written written;                    // by the holder of the turn
-  // Under `mutex`: the newest orphaned change of each key, and what the
-  // store let go of last knew (a write that no store makes puts it in
-  // place of a damaged file, as a store's write puts the store's values);
-  // the number of the newest change of each key made through a store.
-  Changes orphaned;
-  Values orphanedValues;
-  std::map<std::string, PlatformValue> orphanedKept;
-  Written changed;
+  // Under `mutex`: the pending changes; whether a write that no store
+  // makes waits on the write queue; the file as a store of the domain
+  // last read or wrote it (a write that no store makes puts it, under the
+  // changes, in place of a damaged file, as a store's write puts the
+  // store's values).
+  Changes pending;
+  bool writeQueued = false;
+  Values known;
+  std::map<std::string, PlatformValue> knownKept;
 };
 
-// Under the domain's `mutex`: drops the orphaned changes that a later change
-// of their key replaces.
-void dropReplacedOrphaned(DomainWrites& domain) {
-  std::erase_if(domain.orphaned, [&domain](const auto& entry) {
-    const auto newest = domain.changed.find(entry.first);
-    return newest != domain.changed.end() && newest->second > entry.second.order;
-  });
+// Adds `change` to `into`, unless a newer change of its key is there.
+void mergeNewest(Changes& into, const std::string& key, Change change) {
+  const auto [at, added] = into.try_emplace(key, change);
+  if (!added && at->second.order < change.order) at->second = std::move(change);
 }
 
-// Adds `changes` to `into`; of two changes of a key the newer stays.
-void mergeNewest(Changes& into, Changes&& changes) {
-  for (auto& [key, change] : changes) {
-    const auto [at, added] = into.try_emplace(key, std::move(change));
-    if (!added && at->second.order < change.order) at->second = std::move(change);
-  }
-}
-
-bool hasOrphaned(DomainWrites& domain) {
+// Whether changes wait to be written, or a write holds the turn.
+bool pendingOrBusy(DomainWrites& domain) {
   std::lock_guard lock(domain.mutex);
-  dropReplacedOrphaned(domain);
-  return !domain.orphaned.empty();
-}
-
-Changes takeOrphaned(DomainWrites& domain) {
-  std::lock_guard lock(domain.mutex);
-  dropReplacedOrphaned(domain);
-  return std::exchange(domain.orphaned, {});
+  return !domain.pending.empty() || domain.taken;
 }
 
 // Says which orphaned changes of `domain` are lost: the process ends
 // without writing them. Takes them, so that they are said once.
-void reportOrphanedLost(DomainWrites& domain);
-
-// Adds orphaned changes to the domain's: those of a store let go of (with
-// what it knew, `values` and `kept`), or those a write took and could not
-// write. After the exit hook nothing writes them any more.
-void orphanChanges(DomainWrites& domain, Changes&& changes, Values* values = nullptr,
-                   std::map<std::string, PlatformValue>* kept = nullptr) {
-  if (changes.empty()) return;
+void reportOrphanedLost(DomainWrites& domain) {
+  std::string keys;
   {
     std::lock_guard lock(domain.mutex);
-    mergeNewest(domain.orphaned, std::move(changes));
-    if (values != nullptr) domain.orphanedValues = std::move(*values);
-    if (kept != nullptr) domain.orphanedKept = std::move(*kept);
+    std::erase_if(domain.pending, [&keys](const auto& entry) {
+      if (!entry.second.store->letGo.load(std::memory_order_acquire)) return false;
+      keys += (keys.empty() ? "" : ", ") + entry.first;
+      return true;
+    });
   }
-  if (gExitWrittenIn.load(std::memory_order_seq_cst) == forkGeneration()) reportOrphanedLost(domain);
-}
-
-void reportOrphanedLost(DomainWrites& domain) {
-  const Changes lost = takeOrphaned(domain);
-  if (lost.empty()) return;
-  std::string keys;
-  for (const auto& [key, change] : lost) keys += (keys.empty() ? "" : ", ") + key;
+  if (keys.empty()) return;
   qlog.error(fmt::format(
       "Changes to user defaults domain \"{}\" lost at exit: their stores were let go of and \"{}\" could not be "
       "written: {}",
       domain.domain, domain.path, keys));
+}
+
+// Puts back the changes a write took and could not write; a newer change
+// of a key made meanwhile stays. After the exit hook nothing writes those
+// of stores let go of any more.
+void putBack(DomainWrites& domain, Changes&& changes) {
+  {
+    std::lock_guard lock(domain.mutex);
+    for (auto& [key, change] : changes) mergeNewest(domain.pending, key, std::move(change));
+  }
+  if (gExitWrittenIn.load(std::memory_order_seq_cst) == forkGeneration()) reportOrphanedLost(domain);
 }
 
 void reportBusyWriting(const std::string& path) {
@@ -583,21 +576,19 @@ class DomainTurn {
   bool held_ = false;
 };
 
-// Every store that has a part in this process (for the exit hook and for
-// stores of the same domain, which write each other's pending changes),
-// and the domains they write, each kept while a store holds it or orphaned
-// changes wait in it. A forked child has its own: its exit hook owes
-// nothing to the parent's stores, nor to their orphaned changes.
+// The domains this process's stores write, each kept while a store holds
+// it, changes of it wait, a write of it is under way or queued. A forked
+// child has its own: its exit hook owes nothing to the parent's stores,
+// nor to their changes.
 struct Registry {
   std::mutex mutex;  // before a domain's
-  std::vector<std::weak_ptr<UserDefaults>> stores;
   std::map<std::string, std::shared_ptr<DomainWrites>, std::less<>> domains;
 };
 
 constinit PerProcess<Registry> gRegistry;
-// The last process (`forkGeneration`) that registered a store: the exit
-// hook of a process that has none does nothing at all (a forked child
-// that never used the library allocates nothing at exit).
+// The last process (`forkGeneration`) that made a store: the exit hook of
+// a process that has none does nothing at all (a forked child that never
+// used the library allocates nothing at exit).
 constinit std::atomic<std::uint64_t> gStoresIn{0};
 
 void writeAllAtExit();
@@ -611,41 +602,38 @@ Registry& registry() {
   return gRegistry.get();
 }
 
-void registerStore(std::weak_ptr<UserDefaults> store) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  std::erase_if(r.stores, [](const std::weak_ptr<UserDefaults>& w) { return w.expired(); });
-  r.stores.push_back(std::move(store));
-  gStoresIn.store(forkGeneration(), std::memory_order_release);
-}
-
 std::shared_ptr<DomainWrites> domainWrites(const std::string& directory, const std::string& domain,
                                            const std::string& path) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  // Those no store holds and no orphaned change needs. Only this list
-  // hands them out, under its lock: one that it alone holds stays so.
-  std::erase_if(r.domains,
-                [](const auto& entry) { return entry.second.use_count() == 1 && !hasOrphaned(*entry.second); });
+  // Those nothing needs. Only this list hands them out, under its lock:
+  // one that it alone holds stays so.
+  std::erase_if(r.domains, [](const auto& entry) {
+    if (entry.second.use_count() != 1) return false;
+    DomainWrites& writes = *entry.second;
+    std::lock_guard domainLock(writes.mutex);
+    return writes.pending.empty() && !writes.taken && !writes.writeQueued;
+  });
   std::shared_ptr<DomainWrites>& writes = r.domains[path];
   if (!writes) writes = std::make_shared<DomainWrites>(directory, domain, path);
+  gStoresIn.store(forkGeneration(), std::memory_order_release);
   return writes;
 }
 
-// The domains whose orphaned changes wait for a write (only that of `path`,
-// when given).
-std::vector<std::shared_ptr<DomainWrites>> domainsWithOrphaned(const std::string* path = nullptr) {
+// The domains whose changes wait for a write or that a write holds (only
+// that of `path`, when given).
+std::vector<std::shared_ptr<DomainWrites>> domainsToWrite(const std::string* path = nullptr) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   std::vector<std::shared_ptr<DomainWrites>> found;
   if (path != nullptr) {
-    if (const auto entry = r.domains.find(*path); entry != r.domains.end() && hasOrphaned(*entry->second)) {
+    if (const auto entry = r.domains.find(*path); entry != r.domains.end() && pendingOrBusy(*entry->second)) {
       found.push_back(entry->second);
     }
     return found;
   }
   for (const auto& [domainPath, writes] : r.domains) {
-    if (hasOrphaned(*writes)) found.push_back(writes);
+    if (pendingOrBusy(*writes)) found.push_back(writes);
   }
   return found;
 }
@@ -660,87 +648,15 @@ const std::shared_ptr<DispatchQueue>& writeQueue() {
 // the lock file for as long as it likes.
 std::chrono::steady_clock::time_point writeDeadline() { return deadlineAfter(UserDefaults::kFileLockWaitBound); }
 
-// Set while a call lets go of the stores it went through: the deadline of
-// that call, which a store destroyed meanwhile on this thread keeps to for
-// its last write.
-constinit thread_local const std::chrono::steady_clock::time_point* tReleaseDeadline = nullptr;
-
-// The stores a call goes through (every store with a part in this
-// process), held while the call runs. Another thread may let go of one of
-// them meanwhile, leaving this list its last holder: its destructor's last
-// write would then run in this call with a bound of its own, added to the
-// call's. So the stores held by this list alone are let go of on the write
-// queue, where their last writes run within one bound of their own, as a
-// queued write does (they stay live stores until then: a new store of
-// their domain, or the exit hook, still writes their pending changes). A
-// store whose other holder lets go of it only as this list does is
-// destroyed here, its last write within the call's deadline (a deadline
-// already past still takes a free lock). A last write that fails is
-// reported as any other, and its changes are orphaned: the domain's next
-// write takes them. At exit nothing is left to a queue: every store is let
-// go of here, within the exit bound.
-class LiveStores {
- public:
-  enum class Release { onWriteQueue, here };
-
-  LiveStores(std::chrono::steady_clock::time_point deadline, Release release)
-      : deadline_(deadline), release_(release) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (const auto& weak : r.stores) {
-      if (auto store = weak.lock()) stores_.push_back(std::move(store));
-    }
-  }
-  ~LiveStores() {
-    if (release_ == Release::onWriteQueue) {
-      std::vector<std::shared_ptr<UserDefaults>> last;
-      for (auto& store : stores_) {
-        if (store.use_count() == 1) last.push_back(std::move(store));
-      }
-      if (!last.empty()) {
-        writeQueue()->async([last = std::move(last)]() mutable {
-          // One bound for them all: their writes wait for the same lock
-          // file, and what one of them cannot write waits with the domain.
-          const auto deadline = writeDeadline();
-          const std::chrono::steady_clock::time_point* const outer = tReleaseDeadline;
-          tReleaseDeadline = &deadline;
-          last.clear();
-          tReleaseDeadline = outer;
-        });
-      }
-    }
-    const std::chrono::steady_clock::time_point* const outer = tReleaseDeadline;
-    tReleaseDeadline = &deadline_;
-    stores_.clear();
-    tReleaseDeadline = outer;
-  }
-  LiveStores(const LiveStores&) = delete;
-  LiveStores& operator=(const LiveStores&) = delete;
-
-  [[nodiscard]] auto begin() const { return stores_.cbegin(); }
-  [[nodiscard]] auto end() const { return stores_.cend(); }
-
- private:
-  std::vector<std::shared_ptr<UserDefaults>> stores_;
-  const std::chrono::steady_clock::time_point deadline_;
-  const Release release_;
-};
-
 // Applies `changes`, except those older than a change of the same key
-// that this process has already written, or than one in `alongside`
-// (changes applied with these): the newer one stays.
+// that this process has already written: the newer one stays.
 void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept, const Changes& changes,
-                  const Written& written, const Changes* alongside = nullptr) {
+                  const Written& written) {
   for (const auto& [key, change] : changes) {
     if (const auto newer = written.find(key); newer != written.end() && newer->second > change.order) continue;
-    if (alongside != nullptr) {
-      if (const auto other = alongside->find(key); other != alongside->end() && other->second.order > change.order) {
-        continue;
-      }
-    }
     if (kept) kept->erase(key);
-    if (change.value) {
-      values.insert_or_assign(key, *change.value);
+    if (const std::optional<DefaultsValue>& value = *change.value) {
+      values.insert_or_assign(key, *value);
     } else if (auto found = values.find(key); found != values.end()) {
       values.erase(found);
     }
@@ -753,12 +669,15 @@ void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept, co
 struct UserDefaults::Part : ProcessPart {
   using ProcessPart::ProcessPart;
   std::shared_ptr<DomainWrites> domain;  // this process's, set before the part is used
+  const std::shared_ptr<StoreLife> life = std::make_shared<StoreLife>();
   // Under `mutex`:
   Values values;
-  Changes pending;                            // made in memory, not yet written
+  // The changes made through this store that it has not seen written yet
+  // (each also pending with the domain until a write, any store's, writes
+  // it): laid over the file whenever the store reads it.
+  Changes pending;
   std::map<std::string, PlatformValue> kept;  // unreadable entries, as read
   bool writeScheduled = false;
-  bool writing = false;  // changes taken from `pending` are being written
   bool reportedUnreadable = false;
   bool reportedUnreadableEntries = false;
 };
@@ -769,103 +688,110 @@ struct UserDefaultsInternals {
   static std::shared_ptr<UserDefaults> make(std::string domain, std::string directory,
                                             std::chrono::steady_clock::time_point deadline) {
     const std::string path = directory + "/" + domain + ".json";
-    // Changes this process made through another store of the domain reach
-    // the file first, so the new store reads them: those of live stores,
-    // and those orphaned, when none of those writes took them.
-    for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) {
-      if (store->path_ == path) store->writePending(deadline);
-    }
-    for (const auto& writes : domainsWithOrphaned(&path)) writeOrphaned(*writes, deadline);
-    auto made = std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory),
-                                               deadline);
-    registerStore(made);
-    return made;
-  }
-
-  // Whether every write succeeded.
-  static bool writeOtherStores(const UserDefaults& self, std::chrono::steady_clock::time_point deadline) {
-    bool written = true;
-    for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) {
-      if (store.get() != &self && store->path_ == self.path_) written = store->writePending(deadline) && written;
-    }
-    return written;
+    // Changes this process made through other stores of the domain (live
+    // or let go of) reach the file first, all in one write, so the new
+    // store reads them.
+    for (const auto& writes : domainsToWrite(&path)) writeDomain(*writes, deadline);
+    return std::make_shared<UserDefaults>(UserDefaults::Passkey{}, std::move(domain), std::move(directory), deadline);
   }
 
   static void writeAll() {
     const auto deadline = writeDeadline();
-    for (const auto& store : LiveStores(deadline, LiveStores::Release::onWriteQueue)) store->writePending(deadline);
-    for (const auto& writes : domainsWithOrphaned()) writeOrphaned(*writes, deadline);
+    for (const auto& writes : domainsToWrite()) writeDomain(*writes, deadline);
   }
 
-  // A write of the domain that no store makes: its orphaned changes alone.
-  static bool writeOrphaned(DomainWrites& domain, std::chrono::steady_clock::time_point deadline) {
+  // A write of the domain that no store makes.
+  static bool writeDomain(DomainWrites& domain, std::chrono::steady_clock::time_point deadline) {
     const DomainTurn turn(domain, deadline);
     if (!turn.held()) {
       reportBusyWriting(domain.path);
       return false;
     }
-    return writeLocked(domain, nullptr, nullptr, {}, deadline);
+    return writeLocked(domain, nullptr, nullptr, deadline);
   }
 
-  // At exit: every store's pending changes, then what stores let go of
-  // orphaned (those the first loop lets go of included), within the bound
-  // in all. A store whose write is still busy elsewhere (a file lock held
-  // by another process) is waited for until the bound, never longer, and
-  // so is the file lock itself; orphaned changes that cannot be written
-  // then are lost, and said so. Only stores this process used are known
-  // here: in a forked child the parent's changes, and a write of the
-  // parent's in progress, are the parent's.
-  static void writeAllBounded(std::chrono::steady_clock::time_point deadline) {
-    for (const auto& store : LiveStores(deadline, LiveStores::Release::here)) {
-      UserDefaults::Part& own = store->part();
-      {
-        std::lock_guard lock(own.mutex);
-        if (own.pending.empty() && !own.writing) continue;
-      }
-      // Taken even with nothing pending: a write in progress on the queue
-      // holds it, and the process must not end in the middle of that write.
-      const DomainTurn turn(*own.domain, deadline);
-      if (!turn.held()) {
-        qlog.error(fmt::format("User defaults for \"{}\" not saved at exit: still busy writing", store->path_));
-        continue;
-      }
-      store->writePendingLocked(own, deadline);
+  // Queues a write of the domain that no store makes, unless one waits
+  // on the queue already.
+  static void queueDomainWrite(const std::shared_ptr<DomainWrites>& domain) {
+    {
+      std::lock_guard lock(domain->mutex);
+      if (domain->writeQueued) return;
+      domain->writeQueued = true;
     }
-    for (const auto& writes : domainsWithOrphaned()) {
+    writeQueue()->async([domain] {
       {
+        std::lock_guard lock(domain->mutex);
+        domain->writeQueued = false;
+      }
+      writeDomain(*domain, writeDeadline());
+    });
+  }
+
+  // At exit: the pending changes of every domain, each domain in one
+  // write, within the bound in all. A write still busy elsewhere (a file
+  // lock held by another process) is waited for until the bound, never
+  // longer, and so is the file lock itself; the changes of stores let go
+  // of that cannot be written then are lost, and said so. Only domains
+  // this process used are known here: in a forked child the parent's
+  // changes, and a write of the parent's in progress, are the parent's.
+  static void writeAllBounded(std::chrono::steady_clock::time_point deadline) {
+    for (const auto& writes : domainsToWrite()) {
+      {
+        // Taken even with nothing pending: a write in progress on the
+        // queue holds it, and the process must not end in the middle of
+        // that write.
         const DomainTurn turn(*writes, deadline);
-        if (turn.held()) (void)writeLocked(*writes, nullptr, nullptr, {}, deadline);
+        if (turn.held()) {
+          (void)writeLocked(*writes, nullptr, nullptr, deadline);
+        } else {
+          qlog.error(fmt::format("User defaults for \"{}\" not saved at exit: still busy writing", writes->path));
+        }
       }
       reportOrphanedLost(*writes);
     }
-    // Changes orphaned from now on (a store another thread lets go of) are
-    // said lost at once (`orphanChanges`); those orphaned while the loop
-    // above ran, here.
+    // Changes orphaned from now on (a store another thread lets go of, a
+    // write under way that fails) are said lost at once; those orphaned
+    // while the loop above ran, here.
     gExitWrittenIn.store(forkGeneration(), std::memory_order_seq_cst);
-    for (const auto& writes : domainsWithOrphaned()) reportOrphanedLost(*writes);
+    for (const auto& writes : domainsToWrite()) reportOrphanedLost(*writes);
   }
 
-  // A store let go of: its changes that its last write could not write
-  // become its domain's, and the domain's next write takes them.
-  static void orphan(UserDefaults::Part& own) {
-    Changes changes;
-    Values values;
-    std::map<std::string, PlatformValue> kept;
+  // A store let go of: its changes that no write has written stay with its
+  // domain, and a write of the domain is queued for them (after the exit
+  // hook, made here, and what it cannot write is said lost). Changes of it
+  // that a write under way holds, or that a newer change of their key
+  // replaced, need nothing more.
+  static void letGo(UserDefaults::Part& own) {
+    own.life->letGo.store(true, std::memory_order_release);
+    std::vector<std::pair<std::string, std::uint64_t>> mine;
     {
       std::lock_guard lock(own.mutex);
-      if (own.pending.empty()) return;
-      changes.swap(own.pending);
-      values = std::move(own.values);
-      kept = std::move(own.kept);
+      for (const auto& [key, change] : own.pending) mine.emplace_back(key, change.order);
     }
-    orphanChanges(*own.domain, std::move(changes), &values, &kept);
+    if (mine.empty()) return;
+    DomainWrites& domain = *own.domain;
+    {
+      std::lock_guard lock(domain.mutex);
+      const bool waiting = std::any_of(mine.begin(), mine.end(), [&domain](const auto& change) {
+        const auto found = domain.pending.find(change.first);
+        return found != domain.pending.end() && found->second.order == change.second;
+      });
+      if (!waiting) return;
+    }
+    if (gExitWrittenIn.load(std::memory_order_seq_cst) == forkGeneration()) {
+      writeDomain(domain, writeDeadline());
+      reportOrphanedLost(domain);
+      return;
+    }
+    queueDomainWrite(own.domain);
   }
 
-  // Under the domain's turn: writes `changes`, taken from the pending
-  // changes of `store` (whose part is `own`; none when no store writes),
-  // and the domain's orphaned changes; of two changes of a key, the newer.
-  // What cannot be written goes back where it came from.
-  static bool writeLocked(DomainWrites& domain, UserDefaults* store, UserDefaults::Part* own, Changes changes,
+  // Under the domain's turn: writes the domain's pending changes, all of
+  // them (of two changes of a key, the newer). `store` (whose part is
+  // `own`), when given, makes the write: it reads the file as written, and
+  // its values go in place of a damaged file; none when no store writes.
+  // What cannot be written stays pending.
+  static bool writeLocked(DomainWrites& domain, UserDefaults* store, UserDefaults::Part* own,
                           std::chrono::steady_clock::time_point deadline, bool* wrote = nullptr);
 };
 
@@ -898,20 +824,12 @@ UserDefaults::UserDefaults(Passkey, std::string domain, std::string directory,
 
 UserDefaults::~UserDefaults() {
   Part* own = part_.load(std::memory_order_acquire);
-  if (own->generation == forkGeneration()) {
-    // Only changes whose write failed can be left (a queued write holds the
-    // store): one last try, within a bound of its own, or within the
-    // deadline of the call that let go of it last (`LiveStores`). What it
-    // cannot write stays with the domain.
-    writePending(tReleaseDeadline != nullptr ? *tReleaseDeadline : writeDeadline());
-    UserDefaultsInternals::orphan(*own);
-  }
+  if (own->generation == forkGeneration()) UserDefaultsInternals::letGo(*own);
   dropProcessPart(part_);
 }
 
 UserDefaults::Part& UserDefaults::part() const {
-  bool made = false;
-  Part& own = processPart(
+  return processPart(
       part_, [this](Part& p) { p.domain = domainWrites(directory_, domain_, path_); },
       [](Part& parents, Part& p) {
         // The values the store had at the fork; the changes pending then
@@ -927,11 +845,7 @@ UserDefaults::Part& UserDefaults::part() const {
         if (contents.outcome != ReadOutcome::ok) return;
         p.values = std::move(contents.values);
         p.kept = std::move(contents.kept);
-      },
-      &made);
-  // A forked child's: its exit hook and its other stores of the domain know it.
-  if (made) registerStore(const_cast<UserDefaults*>(this)->weak_from_this());
-  return own;
+      });
 }
 
 std::string UserDefaults::directory() {
@@ -984,7 +898,7 @@ bool UserDefaults::synchronize() {
 }
 
 bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadline, bool& readable) {
-  bool written = UserDefaultsInternals::writeOtherStores(*this, deadline);
+  bool written = false;
   {
     Part& own = part();
     // Another write of the domain (a queued one, another store's) may be
@@ -992,13 +906,13 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
     // the same, and the changes stay pending.
     const DomainTurn turn(*own.domain, deadline);
     if (turn.held()) {
+      // The domain's pending changes, this store's and every other's.
       bool wrote = false;
-      written = writePendingLocked(own, deadline, &wrote) && written;
+      written = UserDefaultsInternals::writeLocked(*own.domain, this, &own, deadline, &wrote);
       // A write has just read the file under the file lock: no second read.
       readable = wrote || reloadLocked(own);
     } else {
       reportBusy();
-      written = false;
     }
   }
   if (global_) {
@@ -1010,10 +924,22 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
 }
 
 void UserDefaults::adopt(Part& own, foundation_internal::DefaultsFileContents contents) {
+  {
+    DomainWrites& domain = *own.domain;
+    std::lock_guard lock(domain.mutex);
+    domain.known = contents.values;
+    domain.knownKept = contents.kept;
+  }
   std::lock_guard lock(own.mutex);
-  // Changes made since the file was read stay on top of it (but for those
-  // older than what another store of the domain wrote since).
-  applyChanges(contents.values, &contents.kept, own.pending, own.domain->written);
+  // Changes of this store that a write has written (or a newer change of
+  // their key) are the file's now; those made since stay on top of it.
+  // (A store read without the turn has no changes yet.)
+  const Written& written = own.domain->written;
+  std::erase_if(own.pending, [&written](const auto& entry) {
+    const auto newest = written.find(entry.first);
+    return newest != written.end() && newest->second >= entry.second.order;
+  });
+  applyChanges(contents.values, &contents.kept, own.pending, written);
   own.values = std::move(contents.values);
   own.kept = std::move(contents.kept);
   if (!own.kept.empty() && !own.reportedUnreadableEntries) {
@@ -1163,28 +1089,28 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   }
   bool schedule = false;
   Part& own = part();
-  std::uint64_t order = 0;
+  auto shared = std::make_shared<const std::optional<DefaultsValue>>(std::move(value));
   {
     std::lock_guard lock(own.mutex);
-    if (value) {
-      own.values.insert_or_assign(std::string(key), *value);
+    if (const std::optional<DefaultsValue>& stored = *shared) {
+      own.values.insert_or_assign(std::string(key), *stored);
     } else if (auto found = own.values.find(key); found != own.values.end()) {
       own.values.erase(found);
     }
     // Numbered under the store's lock: of two changes of a key, the later
     // one made through this store has the higher number.
-    order = gLastChange.fetch_add(1, std::memory_order_relaxed) + 1;
-    own.pending.insert_or_assign(std::string(key), Change{std::move(value), order});
+    const Change made{std::move(shared), gLastChange.fetch_add(1, std::memory_order_relaxed) + 1, own.life};
+    own.pending.insert_or_assign(std::string(key), made);
+    {
+      // Pending with the domain before a queued write of this store can
+      // look for it: whichever write comes next takes it.
+      std::lock_guard domainLock(own.domain->mutex);
+      mergeNewest(own.domain->pending, std::string(key), made);
+    }
     if (!own.writeScheduled) {
       own.writeScheduled = true;
       schedule = true;
     }
-  }
-  {
-    // An orphaned change of the key is older: it is not written over this.
-    std::lock_guard lock(own.domain->mutex);
-    std::uint64_t& newest = own.domain->changed.try_emplace(std::string(key), 0).first->second;
-    newest = std::max(newest, order);
   }
   // One queued write takes every change made before it runs.
   if (schedule) writeQueue()->async([self = shared_from_this()] { self->writePending(writeDeadline()); });
@@ -1195,20 +1121,27 @@ bool UserDefaults::writePending(std::chrono::steady_clock::time_point deadline) 
   Part& own = part();
   {
     std::lock_guard lock(own.mutex);
-    // Nothing of this store to write, nor a write of it under way to wait for.
-    if (own.pending.empty() && !own.writing) return true;
+    // A change made from now on queues a write again.
+    own.writeScheduled = false;
+    // Nothing of this store left to write.
+    if (own.pending.empty()) return true;
   }
   const DomainTurn turn(*own.domain, deadline);
   if (!turn.held()) {
-    {
-      // The changes stay pending; the next change queues a write again.
-      std::lock_guard lock(own.mutex);
-      own.writeScheduled = false;
-    }
-    reportBusy();
+    reportBusy();  // the changes stay pending
     return false;
   }
-  return writePendingLocked(own, deadline);
+  bool written = false;
+  {
+    // Another write took this store's changes and wrote them.
+    std::lock_guard lock(own.domain->mutex);
+    written = own.domain->pending.empty();
+  }
+  if (written) {
+    (void)reloadLocked(own);  // the store reads them back
+    return true;
+  }
+  return UserDefaultsInternals::writeLocked(*own.domain, this, &own, deadline);
 }
 
 void UserDefaults::reportBusy() const { reportBusyWriting(path_); }
@@ -1230,44 +1163,21 @@ std::variant<std::string, int> keepDamagedFile(const std::string& path) {
 
 }  // namespace
 
-bool UserDefaults::writePendingLocked(Part& own, std::chrono::steady_clock::time_point deadline, bool* wrote) {
-  Changes changes;
-  {
-    std::lock_guard lock(own.mutex);
-    changes.swap(own.pending);
-    own.writeScheduled = false;
-    if (!changes.empty()) own.writing = true;
-  }
-  struct WriteEnd {
-    Part& own;
-    ~WriteEnd() {
-      std::lock_guard lock(own.mutex);
-      own.writing = false;
-    }
-  } writeEnd{own};
-  return UserDefaultsInternals::writeLocked(*own.domain, this, &own, std::move(changes), deadline, wrote);
-}
-
 bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* store, UserDefaults::Part* own,
-                                        Changes changes, std::chrono::steady_clock::time_point deadline,
-                                        bool* wrote) {
+                                        std::chrono::steady_clock::time_point deadline, bool* wrote) {
   // One writer at a time in this process (the domain's write lock, which
   // the caller holds) and across processes (the lock file); the file is
-  // read again under both, so a change made elsewhere since this store last
-  // read it is kept.
-  Changes orphaned = takeOrphaned(domain);
-  if (changes.empty() && orphaned.empty()) return true;
+  // read again under both, so a change made elsewhere since this process
+  // last read it is kept.
+  Changes changes;
+  {
+    std::lock_guard lock(domain.mutex);
+    changes.swap(domain.pending);
+  }
+  if (changes.empty()) return true;
   const std::string& path = domain.path;
-  const auto keepPending = [&] {
-    if (own != nullptr) {
-      // Kept for the next write; changes made since then are newer.
-      std::lock_guard lock(own->mutex);
-      for (auto& [key, change] : changes) own->pending.emplace(key, std::move(change));
-    }
-    orphanChanges(domain, std::move(orphaned));
-  };
   const auto fail = [&](int code, const std::string& failedPath) {
-    keepPending();
+    putBack(domain, std::move(changes));
     qlog.error(fmt::format("Couldn't save user defaults to \"{}\"", path), FileSystemError(code, failedPath));
     return false;
   };
@@ -1281,7 +1191,7 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
   if (!lockFd) return fail(errno, lockPath);
   if (const std::error_code error = posix::lockExclusiveUntil(lockFd.get(), deadline)) {
     if (error != std::errc::timed_out) return fail(error.value(), lockPath);
-    keepPending();
+    putBack(domain, std::move(changes));
     qlog.error(fmt::format("Couldn't save user defaults to \"{}\": \"{}\" stayed locked by another process", path,
                            lockPath));
     return false;
@@ -1298,8 +1208,8 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
   if (current.outcome == ReadOutcome::unreadable) {
     // Nothing of the damaged file can be merged: keep it under a new name,
     // then write what the writing store knows (or, in a write that no store
-    // makes, the store let go of last), which includes what it read from
-    // the file while it was still readable.
+    // makes, what a store of the domain last read of the file), which
+    // includes what was read from the file while it was still readable.
     const auto aside = keepDamagedFile(path);
     if (const int* code = std::get_if<int>(&aside)) return fail(*code, path + ".corrupt");
     qlog.error(fmt::format("User defaults file \"{}\" cannot be read; kept as \"{}\"", path,
@@ -1310,12 +1220,11 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
       current.kept = own->kept;
     } else {
       std::lock_guard lock(domain.mutex);
-      current.values = domain.orphanedValues;
-      current.kept = domain.orphanedKept;
+      current.values = domain.known;
+      current.kept = domain.knownKept;
     }
   }
-  applyChanges(current.values, &current.kept, orphaned, domain.written, &changes);
-  applyChanges(current.values, &current.kept, changes, domain.written, &orphaned);
+  applyChanges(current.values, &current.kept, changes, domain.written);
   std::string text;
   try {
     text = serialize(current.values, current.kept);
@@ -1326,21 +1235,17 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
     return fail(error.value(), path);
   }
   current.outcome = ReadOutcome::ok;
-  for (const Changes* source : {&changes, &orphaned}) {
-    for (const auto& [key, change] : *source) {
-      std::uint64_t& newest = domain.written[key];
-      newest = std::max(newest, change.order);
-    }
+  for (const auto& [key, change] : changes) {
+    std::uint64_t& newest = domain.written[key];
+    newest = std::max(newest, change.order);
   }
-  if (!orphaned.empty()) {
+  if (store != nullptr) {
+    store->adopt(*own, std::move(current));
+  } else {
     std::lock_guard lock(domain.mutex);
-    if (domain.orphaned.empty()) {
-      // No store let go of since needs them.
-      domain.orphanedValues.clear();
-      domain.orphanedKept.clear();
-    }
+    domain.known = std::move(current.values);
+    domain.knownKept = std::move(current.kept);
   }
-  if (store != nullptr) store->adopt(*own, std::move(current));
   if (wrote) *wrote = true;
   return true;
 }

@@ -37,39 +37,49 @@
 // longer, or another write of the domain in this process holds the write
 // lock that long (waiting for the lock file itself), the write is not
 // done, and it is reported like any failed write: the changes stay
-// pending for the next write. `create`, `standard()`, `synchronize()` and
-// the exit hook go through every store of the process; a store let go of
-// everywhere else meanwhile adds nothing to their bound: its last write
-// runs on the write queue within a bound of its own, as a queued write
-// does, one bound for the stores a call lets go of together (within the
-// call's deadline when its last other holder lets go of it at the very
-// moment the call does, and at exit within what is left of
-// `kExitWriteBound`). A store's last write (whenever it is let go of) that
-// fails is reported like any other, and its changes stay pending with its
-// domain in this process: the domain's next write writes them (another
-// store's, `synchronize()` of any of its stores, `create` or `standard()`
-// of the domain, the exit hook), and a later change of one of their keys
-// made through a live store (a value set or a key removed) stays over
-// them. Only those the exit hook cannot write either are lost; it says so,
-// naming the domain and their keys.
+// pending for the next write. Every write of a domain, whichever call
+// makes it (a store's queued write, `synchronize()` of any of its stores,
+// `create` or `standard()` of the domain, the exit hook), takes every
+// change this process made through a store of the domain that is not
+// written yet (those of stores let go of included), in one attempt. A
+// write that fails is reported once, in one message for all its changes,
+// which stay pending, each under any later change of its key (a value set
+// or a key removed, through any store); so what a write costs, in time
+// and in messages, does not grow with the number of stores whose changes
+// wait (in a folder that can never be written, each store costs the same
+// however many others' changes wait).
+// A store let go of while changes of its own wait (its write failed)
+// leaves them with its domain, and a write of the domain is queued for
+// them (one at a time): letting go of a store never waits for a lock.
+// Only the changes of stores let go of that the exit hook cannot write
+// either are lost; it says so, naming the domain and their keys.
 // Files are read without regard to the process locale. A file that is not
 // a JSON object of entries is reported and, at the next write, kept as
-// "<domain>.json.corrupt" (or "<domain>.json.corrupt-2", ...: a kept file is never
-// overwritten); the new file then holds every value this store knows (those
-// it read before the damage included). Entries that cannot be read (a type
-// this version does not know, a damaged envelope) are reported, read as
-// absent, and written back unchanged until a change replaces them. Write
-// failures are reported through `qlog.error` and keep the changes pending
-// for the next write; nothing throws.
+// "<domain>.json.corrupt" (or "<domain>.json.corrupt-2", ...: a kept file
+// is never overwritten); the new file then holds every value the writing
+// store knows (in a write that no store makes, every value a store of the
+// domain last read), those read before the damage included. Entries that
+// cannot be read (a type this version does not know, a damaged envelope)
+// are reported, read as absent, and written back unchanged until a change
+// replaces them. Write failures are reported through `qlog.error` and keep
+// the changes pending for the next write; nothing throws.
 // Stores of one domain in one process each hold their own values, read
 // from the file when made and again at each write and `synchronize`; a
-// store of the domain made or synchronized later first writes the others'
-// pending changes, those of stores let go of included (within its bound: a
-// new store whose writes of them fail reads the file as it is, and they
-// stay pending in their stores, or with the domain).
+// store of the domain made or synchronized later first writes the pending
+// changes of the domain, other stores' and those of stores let go of
+// included (within its bound: a new store whose write of them fails reads
+// the file as it is, and they stay pending).
 // Of two changes of a key, the one the process made last is what the file
 // keeps, whichever store made it and whichever writes first; each store
 // holds it once it has read the file again.
+// Across processes the file is where changes meet: each write reads it
+// under the lock file and lays this process's unwritten changes over it,
+// so what other processes wrote of other keys is kept, and of two
+// processes' changes of one key the one written last wins, whichever
+// process made its change first (a change whose write waited, for a held
+// lock or a full queue, goes over one another process made later and
+// wrote meanwhile). A store sees another process's changes once it reads
+// the file again.
 // Forked child: the changes pending at the fork (those of stores let go of
 // included) are the parent's to write; the child neither writes them (not
 // at exit either), nor waits for them, nor reports them, and never waits
@@ -153,8 +163,8 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   // another process to let go of the domain file's lock, both waits
   // together: the queued write, `synchronize()` as a whole, `create` and
   // `standard()` as a whole (a new store writes the pending changes of its
-  // domain, and of the global domain, then reads the files), a store's
-  // last write as it is destroyed.
+  // domain, and of the global domain, then reads the files), the write
+  // queued when a store is let go of with changes unwritten.
   static constexpr std::chrono::milliseconds kFileLockWaitBound{5000};
 
   // The shared store, made on first use (and again after
@@ -229,12 +239,11 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 
   [[nodiscard]] Part& part() const;
   bool change(std::string_view key, std::optional<DefaultsValue> value);
-  // Both write under the write lock this process's stores of the domain
-  // share (held across the cross-process file lock), and give up waiting
-  // for it and for the file lock at `deadline`, one limit for both;
-  // `writePendingLocked`'s caller holds the write lock.
+  // The store's queued write: the pending changes of its domain (its own
+  // and every other store's), under the write lock this process's stores of
+  // the domain share (held across the cross-process file lock), giving up
+  // waiting for it and for the file lock at `deadline`, one limit for both.
   bool writePending(std::chrono::steady_clock::time_point deadline);
-  bool writePendingLocked(Part& own, std::chrono::steady_clock::time_point deadline, bool* wrote = nullptr);
   // Says that a write failed because another write of the domain held the
   // write lock until the deadline.
   void reportBusy() const;
