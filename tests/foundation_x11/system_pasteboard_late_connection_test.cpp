@@ -26,25 +26,13 @@ namespace vantrel::system_pasteboard_late_connection_test {
 namespace {
 
 using testing::ScopedEnv;
+using testing::eventually;
 using Clock = std::chrono::steady_clock;
 using Changes = std::vector<std::string>;
 
 // How long a call may take past its bound: a thread of a loaded machine
 // can wait that long for a processor once its wait is over.
 constexpr std::chrono::milliseconds kSchedulingSlack{1000};
-
-// Waits for `condition`; the limit is for a broken run (on a loaded machine
-// the server, xclip and the pasteboard's threads each get a sliver of a
-// processor).
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 // Every change of the clipboard's owner, as the X server tells a client
 // that asks for them (XFixes), so that a copy offered only for a moment is

@@ -26,6 +26,7 @@ namespace {
 
 using testing::ClipboardRequestor;
 using testing::findXclip;
+using testing::eventually;
 using testing::runXclip;
 using testing::XclipResult;
 using testing::ScopedEnv;
@@ -49,19 +50,6 @@ std::vector<std::uint8_t> largePayload() {
 void closeGeneralPasteboardsConnection() {
   ScopedEnv noDisplay("DISPLAY", std::nullopt);
   Pasteboard::general().clearContents();
-}
-
-// Waits for `condition`; the limit is for a broken run (on a loaded machine
-// the server, xclip and the pasteboard's threads each get a sliver of a
-// processor).
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
 }
 
 class SystemPasteboardWritesTest : public ::testing::Test {

@@ -19,6 +19,19 @@ extern char** environ;
 
 namespace vantrel::testing {
 
+// Waits for `condition`; the limit is for a broken run (on a loaded machine
+// the server, xclip and the pasteboard's threads each get a sliver of a
+// processor).
+template <typename Condition>
+bool eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
 struct XclipResult {
   int exitStatus = -1;
   std::string output;
