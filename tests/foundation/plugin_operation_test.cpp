@@ -38,6 +38,30 @@ class Gate : public Operation {
   std::shared_ptr<DispatchSemaphore> opened = std::make_shared<DispatchSemaphore>(0);
 };
 
+// A serial queue kept busy by a gate, and an operation of the plugin's own
+// class, made by the plugin opened here (the caller closes it).
+struct BusyQueueAndPluginOperation {
+  std::shared_ptr<OperationQueue> queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  void* plugin = nullptr;
+  std::shared_ptr<Operation> operation;
+};
+
+// Fails the test (and answers false) when the gate does not start or the
+// plugin cannot be opened.
+bool setUp(BusyQueueAndPluginOperation& setup) {
+  setup.queue->addOperation(setup.gate);
+  EXPECT_TRUE(setup.gate->started->waitFor(300s));
+  setup.plugin = ::dlopen(VANTREL_OPERATION_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(setup.plugin, nullptr) << ::dlerror();
+  if (setup.plugin == nullptr) return false;
+  auto make = reinterpret_cast<void (*)(std::shared_ptr<Operation>*)>(::dlsym(setup.plugin, "pluginMakeOperation"));
+  EXPECT_NE(make, nullptr);
+  if (make == nullptr) return false;
+  make(&setup.operation);
+  return setup.operation != nullptr;
+}
+
 // The host queues an operation of the plugin's class behind a busy one,
 // cancels it or not, lets go of it and closes the plugin: the queue keeps
 // the plugin loaded until it has let go of the operation (asking its
@@ -46,17 +70,9 @@ class Gate : public Operation {
 TEST(PluginOperationTest, AQueuedOperationOfThePluginsClassKeepsItLoadedUntilTheQueueLetsGoOfIt) {
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled before the plugin is closed" : "not cancelled");
-    auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
-    auto gate = std::make_shared<Gate>();
-    queue->addOperation(gate);
-    ASSERT_TRUE(gate->started->waitFor(300s));
-
-    void* plugin = ::dlopen(VANTREL_OPERATION_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(plugin, nullptr) << ::dlerror();
-    auto make = reinterpret_cast<void (*)(std::shared_ptr<Operation>*)>(::dlsym(plugin, "pluginMakeOperation"));
-    ASSERT_NE(make, nullptr);
-    std::shared_ptr<Operation> op;
-    make(&op);
+    BusyQueueAndPluginOperation setup;
+    ASSERT_TRUE(setUp(setup));
+    auto& [queue, gate, plugin, op] = setup;
     queue->addOperation(op);
     if (cancel) op->cancel();
     op.reset();
@@ -107,17 +123,9 @@ TEST(PluginOperationTest, AnOperationOfThePluginsClassThatAnotherDependsOnKeepsI
   for (const Case& c : cases) {
     for (int cycle = 0; cycle < kCycles; ++cycle) {
       SCOPED_TRACE(::testing::Message() << c.name << ", cycle " << cycle);
-      auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
-      auto gate = std::make_shared<Gate>();
-      queue->addOperation(gate);
-      ASSERT_TRUE(gate->started->waitFor(300s));
-
-      void* plugin = ::dlopen(VANTREL_OPERATION_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-      ASSERT_NE(plugin, nullptr) << ::dlerror();
-      auto make = reinterpret_cast<void (*)(std::shared_ptr<Operation>*)>(::dlsym(plugin, "pluginMakeOperation"));
-      ASSERT_NE(make, nullptr);
-      std::shared_ptr<Operation> pluginOperation;
-      make(&pluginOperation);
+      BusyQueueAndPluginOperation setup;
+      ASSERT_TRUE(setUp(setup));
+      auto& [queue, gate, plugin, pluginOperation] = setup;
       auto dependent = std::make_shared<Dependent>();
       dependent->addDependency(pluginOperation);
       std::shared_ptr<Dependent> last;
