@@ -68,8 +68,11 @@ test-opt:
 	cmake --build build/opt -j $(JOBS)
 	bash scripts/run-ctest.sh build/opt $(JOBS)
 
+# Line tables only: a crash's stack names its files and lines, and the
+# build takes a fifth less time than with full debug information.
 test-fuzz:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DVANTREL_FUZZ=ON -DVANTREL_UNITY_LIBS=ON
 	cmake --build build/fuzz -j $(JOBS)
 	JOBS=$(JOBS) bash scripts/run-fuzzers.sh build/fuzz/fuzz $(FUZZ_SECONDS)

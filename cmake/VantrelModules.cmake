@@ -67,7 +67,13 @@ function(vantrel_add_module name)
   endif()
 
   set(target vantrel_${name})
-  add_library(${target}_objects OBJECT ${sources})
+  # The fuzz build makes the fuzz targets only: a module compiles when one
+  # of them links it.
+  if(VANTREL_FUZZ)
+    add_library(${target}_objects OBJECT EXCLUDE_FROM_ALL ${sources})
+  else()
+    add_library(${target}_objects OBJECT ${sources})
+  endif()
   target_include_directories(${target}_objects PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
   # The libraries name their files relative to the source tree (fatal
   # messages, source locations, debug information), not by the build
@@ -92,6 +98,9 @@ function(vantrel_add_module name)
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
   add_library(${target} STATIC $<TARGET_OBJECTS:${target}_objects>)
+  if(VANTREL_FUZZ)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
   foreach(dep IN LISTS M_DEPENDS)
     target_link_libraries(${target}_objects PUBLIC vantrel_${dep}_objects)
@@ -337,6 +346,7 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
   if(NOT VANTREL_SANITIZE MATCHES "thread")
     target_link_options(${target} PRIVATE -no-pie)
   endif()
+  _vantrel_fast_link(${target})
   target_link_libraries(${target} PRIVATE vantrel_${module} vantrel_test_support ${libs})
   target_precompile_headers(${target} REUSE_FROM vantrel_test_support)
   # The C library locales the cases compile (tests/support/compiled_locale.h),
@@ -375,6 +385,7 @@ function(vantrel_add_fuzzer name module source)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE vantrel_${module})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    _vantrel_fast_link(${name})
     return()
   endif()
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
@@ -422,4 +433,20 @@ const std::size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
   target_link_libraries(fuzz_replay PRIVATE ${modules})
   # Started once per target: no relocation of its data at each start.
   target_link_options(fuzz_replay PRIVATE -no-pie)
+  _vantrel_fast_link(fuzz_replay)
+endfunction()
+
+# Test programs and fuzz targets link with lld where the compiler finds it
+# (scripts/install-deps.sh installs it): a sanitizer build's test program
+# links in a third of the time GNU ld takes, and `make test` links about a
+# hundred of them. The libraries and plugins, which are installed or
+# loaded as users' programs load them, keep the default linker.
+function(_vantrel_fast_link target)
+  if(NOT DEFINED CACHE{VANTREL_LLD_WORKS})
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld VANTREL_LLD_WORKS)
+  endif()
+  if(VANTREL_LLD_WORKS)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
 endfunction()

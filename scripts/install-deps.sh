@@ -7,6 +7,8 @@ packages=(
   # toolchain
   cmake ninja-build g++ make pkg-config git
   clang-14 libclang-rt-14-dev
+  # the linker of the test programs and fuzz targets (lld, much faster than GNU ld)
+  lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # core and text
