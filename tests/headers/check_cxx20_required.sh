@@ -14,17 +14,8 @@ checked=0
 while IFS= read -r header; do
   [ -n "$header" ] || continue
   checked=$((checked + 1))
-  # The first fatal error ends the check of a header. g++ stops there;
-  # clang++ goes on through the rest of the unit, reporting nothing more
-  # (no diagnostic follows a fatal one), a quarter of its time here: it is
-  # stopped once that line is read.
-  out=""
-  while IFS= read -r line; do
-    out+="$line"$'\n'
-    [[ $line =~ (^|: )fatal\ error: ]] && break
-  done < <(exec "$cxx" -std=c++17 -fsyntax-only -I"$source_dir" -x c++ - <<<"#include \"$header\"" 2>&1)
-  kill "$!" 2>/dev/null
-  wait "$!" 2>/dev/null
+  out=$(printf '#include "%s"\n' "$header" |
+    "$cxx" -std=c++17 -fsyntax-only -I"$source_dir" -x c++ - 2>&1)
   errors=$(grep -E '(^|: )(fatal )?error:' <<<"$out")
   if [ "$(grep -c . <<<"$errors")" != 1 ] || ! grep -q 'C++20' <<<"$errors"; then
     echo "$header under -std=c++17 ($cxx): expected one error naming C++20, got:"
