@@ -1,10 +1,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -186,6 +191,198 @@ TEST(OperationQueueConcurrencyTest, DependenciesAddedRemovedAndFinishingAtOnceKe
     ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(std::chrono::seconds(120))) << "round " << round;
     EXPECT_TRUE(dependent->isReady());
     EXPECT_TRUE(dependent->ran.load());
+  }
+}
+
+// An operation whose readiness and cancellation rules are the program's own
+// code, on top of the base class's.
+class Ruled : public Operation {
+ public:
+  void main() override { ++runs; }
+  [[nodiscard]] bool isReady() const override { return Operation::isReady() && (!readyRule || readyRule()); }
+  [[nodiscard]] bool isCancelled() const override {
+    return Operation::isCancelled() || (cancelledRule && cancelledRule());
+  }
+
+  std::function<bool()> readyRule;
+  std::function<bool()> cancelledRule;
+  std::atomic<int> runs = 0;
+};
+
+// Runs `scenario` on a thread of its own. One still running after two
+// minutes (a bound a loaded machine meets) is hung: the process ends,
+// naming it, as a hung thread can be neither joined nor left behind.
+void finishesOrEnds(const std::string& what, const std::function<void()>& scenario) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread runner([&] {
+    scenario();
+    std::lock_guard lock(mutex);
+    done = true;
+    changed.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  if (!changed.wait_for(lock, 120s, [&] { return done; })) {
+    std::fprintf(stderr, "%s: still running after 120 s, hung\n", what.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  lock.unlock();
+  runner.join();
+}
+
+std::shared_ptr<Ruled> ruledOn(const std::shared_ptr<OperationQueue>& queue, std::function<bool()> readyRule) {
+  auto operation = std::make_shared<Ruled>();
+  operation->readyRule = std::move(readyRule);
+  queue->addOperation(operation);
+  return operation;
+}
+
+// A rule of an operation's own (`isReady()`, `isCancelled()`) may call any
+// public method of its own queue, of another queue or of its own
+// operation: the queue asks it outside its locks. Each case would hang a
+// queue that asked under its lock.
+TEST(OperationQueueConcurrencyTest, AnOperationsOwnRulesMayCallBackIntoItsQueue) {
+  struct Case {
+    std::string name;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"a throttle reading its own queue's count",
+       [] {
+         auto queue = OperationQueue::create("work");
+         std::weak_ptr<OperationQueue> weakQueue = queue;
+         const auto underLimit = [weakQueue](std::int64_t limit) {
+           return [weakQueue, limit] {
+             auto queue = weakQueue.lock();
+             return !queue || queue->operationCount() <= limit;
+           };
+         };
+         auto first = ruledOn(queue, underLimit(8));
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         EXPECT_EQ(first->runs, 1);
+         queue->setMaxConcurrentOperationCount(2);
+         std::vector<std::shared_ptr<Ruled>> operations;
+         for (int i = 0; i < 32; ++i) operations.push_back(ruledOn(queue, underLimit(64)));
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         for (const auto& operation : operations) EXPECT_EQ(operation->runs, 1);
+       }},
+      {"a rule that logs by adding an operation to its own queue",
+       [] {
+         auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+         std::weak_ptr<OperationQueue> weakQueue = queue;
+         auto logged = std::make_shared<std::atomic<int>>(0);
+         std::vector<std::shared_ptr<Ruled>> operations;
+         for (int i = 0; i < 16; ++i) {
+           operations.push_back(ruledOn(queue, [weakQueue, logged] {
+             if (auto queue = weakQueue.lock()) {
+               auto line = std::make_shared<Ruled>();
+               line->readyRule = [logged] { return ++*logged > 0; };
+               queue->addOperation(line);
+             }
+             return true;
+           }));
+         }
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         for (const auto& operation : operations) EXPECT_EQ(operation->runs, 1);
+         EXPECT_GE(logged->load(), 16);
+         EXPECT_EQ(queue->operationCount(), 0);
+       }},
+      {"a rule that cancels every operation of its own queue",
+       [] {
+         auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+         std::weak_ptr<OperationQueue> weakQueue = queue;
+         std::vector<std::shared_ptr<Ruled>> operations;
+         for (int i = 0; i < 16; ++i) {
+           operations.push_back(ruledOn(queue, [weakQueue] {
+             if (auto queue = weakQueue.lock()) queue->cancelAllOperations();
+             return true;
+           }));
+         }
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         for (const auto& operation : operations) {
+           EXPECT_TRUE(operation->isFinished());
+           EXPECT_LE(operation->runs, 1);
+         }
+       }},
+      {"a rule that cancels its own operation, changes its priority and reads it",
+       [] {
+         auto queue = OperationQueue::fromMaxConcurrentOperationCount(2);
+         std::vector<std::shared_ptr<Ruled>> operations;
+         for (int i = 0; i < 16; ++i) {
+           auto operation = std::make_shared<Ruled>();
+           operation->readyRule = [self = std::weak_ptr<Ruled>(operation), i] {
+             auto operation = self.lock();
+             if (!operation) return false;
+             operation->setQueuePriority(Operation::QueuePriority::high);
+             (void)operation->dependencies();
+             (void)operation->queuePriority();
+             if (i % 2 == 0) operation->cancel();
+             return i % 2 != 0;
+           };
+           queue->addOperation(operation);
+           operations.push_back(operation);
+         }
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         for (int i = 0; i < 16; ++i) {
+           EXPECT_TRUE(operations[i]->isFinished());
+           EXPECT_EQ(operations[i]->runs, i % 2 == 0 ? 0 : 1) << i;
+         }
+       }},
+      {"a cancellation rule that sheds work while its own queue holds more than 50, asked while a dependency is "
+       "unfinished",
+       [] {
+         auto queue = OperationQueue::create("shedding");
+         std::weak_ptr<OperationQueue> weakQueue = queue;
+         auto gate = std::make_shared<Operation>();
+         std::vector<std::shared_ptr<Ruled>> operations;
+         for (int i = 0; i < 60; ++i) {
+           auto operation = std::make_shared<Ruled>();
+           operation->cancelledRule = [weakQueue] {
+             auto queue = weakQueue.lock();
+             return queue && queue->operationCount() > 50;
+           };
+           operation->addDependency(gate);
+           queue->addOperation(operation);
+           operations.push_back(operation);
+         }
+         gate->start();
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         for (const auto& operation : operations) EXPECT_TRUE(operation->isFinished());
+         EXPECT_EQ(queue->operationCount(), 0);
+       }},
+      {"two queues whose operations' rules read each other's count",
+       [] {
+         auto first = OperationQueue::fromMaxConcurrentOperationCount(2);
+         auto second = OperationQueue::fromMaxConcurrentOperationCount(2);
+         const auto countOf = [](const std::shared_ptr<OperationQueue>& queue) {
+           return [weakQueue = std::weak_ptr<OperationQueue>(queue)] {
+             auto queue = weakQueue.lock();
+             return !queue || queue->operationCount() >= 0;
+           };
+         };
+         std::vector<std::shared_ptr<Ruled>> operations[2];
+         std::thread adders[2];
+         for (int t = 0; t < 2; ++t) {
+           adders[t] = std::thread([&, t] {
+             for (int i = 0; i < 300; ++i) {
+               operations[t].push_back(ruledOn(t == 0 ? first : second, countOf(t == 0 ? second : first)));
+             }
+           });
+         }
+         for (auto& adder : adders) adder.join();
+         ASSERT_TRUE(first->waitUntilAllOperationsAreFinished(120s));
+         ASSERT_TRUE(second->waitUntilAllOperationsAreFinished(120s));
+         for (const auto& each : operations) {
+           for (const auto& operation : each) EXPECT_EQ(operation->runs, 1);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    const bool failedBefore = HasFailure();
+    finishesOrEnds(c.name, c.run);
+    if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -108,6 +109,33 @@ TEST(OperationQueueTest, RunsAPlainOperationAndItsCompletionBlock) {
   EXPECT_EQ(op->runs, 1);
   EXPECT_TRUE(op->isFinished());
   EXPECT_EQ(queue->operationCount(), 0);
+}
+
+// The plain `start()` announces "isExecuting" before "isFinished": the
+// completion block runs first, before the observers of the finish and
+// while the queue still counts the operation, and a wait for the queue
+// returns after it ran.
+TEST(OperationQueueTest, ThePlainStartsCompletionBlockRunsWhileTheQueueStillCountsItsOperation) {
+  for (int round = 0; round < 50; ++round) {
+    auto queue = OperationQueue::create("order");
+    std::weak_ptr<OperationQueue> weakQueue = queue;
+    auto op = std::make_shared<Counting>();
+    auto countInBlock = std::make_shared<std::atomic<std::int64_t>>(-1);
+    auto blockRan = std::make_shared<std::atomic<bool>>(false);
+    auto blockRanBeforeObserver = std::make_shared<std::atomic<bool>>(false);
+    op->setCompletionBlock([weakQueue, countInBlock, blockRan] {
+      if (auto queue = weakQueue.lock()) *countInBlock = queue->operationCount();
+      *blockRan = true;
+    });
+    op->addObserver("isFinished", [blockRan, blockRanBeforeObserver](Operation& o, std::string_view, bool prior) {
+      if (!prior && o.isFinished()) *blockRanBeforeObserver = blockRan->load();
+    });
+    queue->addOperation(op);
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+    EXPECT_TRUE(blockRan->load()) << round;
+    EXPECT_EQ(countInBlock->load(), 1) << round;
+    EXPECT_TRUE(blockRanBeforeObserver->load()) << round;
+  }
 }
 
 TEST(OperationQueueTest, ASlotStaysTakenUntilTheOperationAnnouncesItFinished) {

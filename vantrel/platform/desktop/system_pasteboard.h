@@ -75,14 +75,17 @@
 // was still opening too (the process's first copy, or its first since $DISPLAY
 // changed or the server went away): the connection goes on opening on the
 // thread that serves the clipboard, and the moment it opens the selection is
-// taken and the model served. Only the newest copy is offered: of writes left
-// waiting, the last (its model, which holds the earlier writes' items unless a
-// clear came between); after a clear left waiting, nothing (what was written
-// before the clear is never offered, not even for a moment); a write or clear
-// made once the server answers comes after it, and stands. Only another
-// client's take replaces what this process copied, never a question left
-// unanswered. Connecting waits for more than that server: libX11 holds a
-// process-wide lock while it connects, so while a connection of this process
+// taken and the model served. A copy made while the first connection is still
+// opening is dropped if the program exits before that connection opens: the
+// process ends at once, without waiting for the server. Only the newest copy
+// is offered: of writes left waiting, the last (its model, which holds the
+// earlier writes' items unless a clear came between); after a clear left
+// waiting, nothing (what was written before the clear is never offered, not
+// even for a moment); a write or clear made once the server answers comes
+// after it, and stands. Only another client's take replaces what this
+// process copied, never a question left unanswered. Connecting waits for
+// more than that server: libX11 holds a process-wide lock while it
+// connects, so while a connection of this process
 // to a server that does not answer is being made (a read, a write, the kit's
 // screens, the key-grab probe, a hot-key service), reads on every display, one
 // that answers included, give no data after that same 1.3 s, and a write that

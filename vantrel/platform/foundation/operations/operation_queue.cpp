@@ -491,21 +491,40 @@ namespace {
 // The pool block that starts an operation. It may hold the operation's last
 // reference, so it also keeps loaded the code of the operation's own class
 // (a plugin's subclass), which releasing the operation runs; the program's
-// own classes need no hold, and their block carries none.
+// own classes need no hold, and their block carries none. The queue's own
+// asks of an operation outside its lock hold it the same way.
 struct StartOperation {
   std::shared_ptr<const core_internal::ClosureCode> code;  // declared first: let go last
   std::shared_ptr<Operation> operation;
   void operator()() const { operation->start(); }
 };
 
+// The queues this thread is looking at for operations to start, innermost
+// first. A look asked for on this thread while it asks one of that queue's
+// operations (an override of `isReady()` that adds to its own queue, or
+// cancels) is taken when the asks in hand are answered, in a loop, never
+// by a look nested in them.
+struct Turn {
+  const void* state;
+  bool again;
+  Turn* outer;
+};
+thread_local Turn* turning = nullptr;
+
 }  // namespace
 
+// The queue asks an operation's readiness (`isReady()`, `isCancelled()`,
+// the class's own code, which may call back into this queue or another)
+// outside its lock, then takes the answer under the lock unless the
+// operation announced a change of it meanwhile (`readinessChanges_`), in
+// which case it asks again.
 struct OperationQueue::State {
   // Where a queued operation stands. Waiting: not ready, with a dependency
   // unfinished; its dependencies' finishes announce "isReady" on it. Held:
   // not ready although every dependency finished, so a rule of its own
   // class holds it, which may change unannounced: asked again at each turn.
-  // Ready: ordered by priority, then by the order added. Running: started.
+  // Ready: ordered by priority, then by the order added. Running: started,
+  // or taken to start and being asked a last time (its place counted).
   enum class Place : std::uint8_t { waiting, held, ready, running };
   // Highest priority first, then first added first.
   using ReadyKey = std::pair<int, std::uint64_t>;
@@ -546,8 +565,20 @@ struct OperationQueue::State {
     return std::max(2u, std::thread::hardware_concurrency());
   }
 
+  // Never asked under a lock.
   [[nodiscard]] static bool startable(const Operation& operation) {
     return operation.isReady() || operation.isCancelled();
+  }
+
+  [[nodiscard]] static std::uint64_t readinessChangesOf(const Operation& operation) {
+    return operation.readinessChanges_.load(std::memory_order_acquire);
+  }
+
+  // The entry's operation, held with its code for a call outside the lock.
+  [[nodiscard]] static StartOperation toStart(const Entry& entry) {
+    std::shared_ptr<const core_internal::ClosureCode> code;
+    if (entry.code.holdsObject()) code = std::make_shared<const core_internal::ClosureCode>(entry.code.copy());
+    return StartOperation{std::move(code), entry.operation};
   }
 
   static void unlist(Part& p, Entry& entry) {
@@ -556,8 +587,9 @@ struct OperationQueue::State {
     entry.place = Place::waiting;
   }
 
-  // Puts a queued operation that is not running where its readiness says
-  // (under the part's lock).
+  // Puts a queued operation that is not running where its answer
+  // `isStartable` says (under the part's lock; reads only what the
+  // operation's own base class keeps).
   static void place(Part& p, Entry& entry, bool isStartable) {
     unlist(p, entry);
     const Operation& operation = *entry.operation;
@@ -571,29 +603,31 @@ struct OperationQueue::State {
     }
   }
 
-  // Takes the operations that may start now (under the part's lock); the
-  // caller starts them after releasing the lock.
-  std::vector<StartOperation> takeStartable(Part& p) {
-    std::vector<StartOperation> out;
-    if (p.running >= limit()) return out;
-    for (auto it = p.held.begin(); it != p.held.end();) {
-      Entry& entry = *(it++)->second;
-      if (startable(*entry.operation)) place(p, entry, true);
+  // A running entry taken to start and given back: where its answer says,
+  // or ready again (to be asked again) when it announced a change meanwhile.
+  static void giveBack(Part& p, const Operation& operation, bool isStartable, std::uint64_t seen) {
+    auto found = p.entries.find(&operation);
+    if (found == p.entries.end() || found->second.place != Place::running) return;
+    --p.running;
+    place(p, found->second, isStartable || readinessChangesOf(operation) != seen);
+  }
+
+  // Asks `operation` whether it may start (outside every lock) and puts it
+  // where the answer says, unless it is not queued here or running; asks
+  // again when it announced a change meanwhile. Answers whether it was put
+  // among the ready ones.
+  bool settle(const Operation& operation) {
+    for (;;) {
+      const std::uint64_t seen = readinessChangesOf(operation);
+      const bool isStartable = startable(operation);
+      Part& p = here();
+      std::lock_guard lock(p.mutex);
+      auto found = p.entries.find(&operation);
+      if (found == p.entries.end() || found->second.place == Place::running) return false;
+      if (readinessChangesOf(operation) != seen) continue;
+      place(p, found->second, isStartable);
+      return isStartable;
     }
-    while (p.running < limit() && !p.ready.empty()) {
-      Entry& entry = *p.ready.begin()->second;
-      if (!startable(*entry.operation)) {  // it took back its readiness unannounced
-        place(p, entry, false);
-        continue;
-      }
-      unlist(p, entry);
-      entry.place = Place::running;
-      ++p.running;
-      std::shared_ptr<const core_internal::ClosureCode> code;
-      if (entry.code.holdsObject()) code = std::make_shared<const core_internal::ClosureCode>(entry.code.copy());
-      out.push_back(StartOperation{std::move(code), entry.operation});
-    }
-    return out;
   }
 
   // Looks for operations to start, at once or, while a change is announced
@@ -607,28 +641,119 @@ struct OperationQueue::State {
   }
 
   void startWhatMay() {
-    std::vector<StartOperation> startable;
+    for (Turn* t = turning; t != nullptr; t = t->outer) {
+      if (t->state == this) {  // asked for by an operation this thread is asking: after its answer
+        t->again = true;
+        return;
+      }
+    }
+    Turn turn{this, false, turning};
+    turning = &turn;
+    struct Restore {
+      Turn& turn;
+      ~Restore() { turning = turn.outer; }
+    } restore{turn};
+    // The held ones are asked once a turn: asked again for what their own
+    // asks added, one that adds at each ask would never end.
+    bool askHeld = true;
+    for (;;) {
+      turn.again = false;
+      const bool placeFreed = takeTurn(askHeld);
+      if (!placeFreed && !turn.again) return;
+      askHeld = false;
+    }
+  }
+
+  // One look: asks the held operations whether they now may start (when
+  // `askHeld`), takes the ready ones by priority while places are free,
+  // and asks each a last time (it may have taken back its readiness
+  // unannounced), all outside the lock; starts those that may. Answers
+  // whether one taken gave its place back.
+  bool takeTurn(bool askHeld) {
+    const std::uint64_t generation = forkGeneration();
+    std::vector<StartOperation> asked;
+    std::vector<StartOperation> taken;
     {
       Part& p = here();
       std::lock_guard lock(p.mutex);
-      startable = takeStartable(p);
+      if (p.running >= limit()) return false;
+      if (askHeld && !p.held.empty()) {
+        asked.reserve(p.held.size());
+        for (const auto& [order, entry] : p.held) asked.push_back(toStart(*entry));
+      } else {
+        taken = take(p);
+      }
     }
-    launch(std::move(startable));
+    if (!asked.empty()) {
+      std::vector<std::pair<const Operation*, std::uint64_t>> nowReady;
+      for (const StartOperation& each : asked) {
+        const std::uint64_t seen = readinessChangesOf(*each.operation);
+        if (startable(*each.operation)) nowReady.emplace_back(each.operation.get(), seen);
+      }
+      if (forkGeneration() != generation) return false;  // forked meanwhile: the parent's to start
+      Part& p = here();
+      std::lock_guard lock(p.mutex);
+      for (const auto& [operation, seen] : nowReady) {
+        auto found = p.entries.find(operation);
+        if (found == p.entries.end() || found->second.place != Place::held) continue;
+        if (readinessChangesOf(*operation) == seen) place(p, found->second, true);
+      }
+      taken = take(p);
+    }
+    std::vector<std::pair<std::size_t, std::uint64_t>> gaveBack;  // by place in `taken`
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      const Operation& operation = *taken[i].operation;
+      const std::uint64_t seen = readinessChangesOf(operation);
+      bool may = false;
+      try {
+        may = startable(operation);
+      } catch (...) {
+        giveBackFrom(taken, i, generation);
+        throw;
+      }
+      if (!may) {
+        gaveBack.emplace_back(i, seen);
+      } else if (forkGeneration() == generation) {
+        DispatchQueue::global()->async(std::move(taken[i]));
+      }
+    }
+    if (gaveBack.empty() || forkGeneration() != generation) return false;
+    Part& p = here();
+    std::lock_guard lock(p.mutex);
+    for (const auto& [index, seen] : gaveBack) giveBack(p, *taken[index].operation, false, seen);
+    return true;
+  }
+
+  // Takes the ready operations, by priority, while places are free (under
+  // the part's lock); each is running from here on, its place counted.
+  std::vector<StartOperation> take(Part& p) {
+    std::vector<StartOperation> out;
+    while (p.running < limit() && !p.ready.empty()) {
+      Entry& entry = *p.ready.begin()->second;
+      unlist(p, entry);
+      entry.place = Place::running;
+      ++p.running;
+      out.push_back(toStart(entry));
+    }
+    return out;
+  }
+
+  // An ask of `taken[from]` threw: it gives back its place, and those after
+  // it, not yet asked, go back among the ready ones.
+  void giveBackFrom(const std::vector<StartOperation>& taken, std::size_t from, std::uint64_t generation) {
+    if (forkGeneration() != generation) return;
+    Part& p = here();
+    std::lock_guard lock(p.mutex);
+    for (std::size_t i = from; i < taken.size(); ++i) {
+      const Operation& operation = *taken[i].operation;
+      giveBack(p, operation, i != from, readinessChangesOf(operation));
+    }
   }
 
   // A queued operation announced a change of "isReady" or "isCancelled"
   // (within the announcement).
   void readinessChanged(const Operation& operation) {
-    {
-      Part& p = here();
-      std::lock_guard lock(p.mutex);
-      auto found = p.entries.find(&operation);
-      if (found == p.entries.end() || found->second.place == Place::running) return;
-      const bool isStartable = startable(operation);
-      place(p, found->second, isStartable);
-      if (!isStartable) return;
-    }
-    announcing->look(std::static_pointer_cast<State>(operation.queue_));
+    if (settle(operation)) announcing->look(std::static_pointer_cast<State>(operation.queue_));
   }
 
   // A queued operation announced that it finished (within the
@@ -659,10 +784,6 @@ struct OperationQueue::State {
     if (found == p.entries.end() || found->second.place != Place::ready) return;
     place(p, found->second, true);
   }
-
-  static void launch(std::vector<StartOperation> operations) {
-    for (auto& start : operations) DispatchQueue::global()->async(std::move(start));
-  }
 };
 
 // The operation's side of its queue and its dependents, which needs the
@@ -675,6 +796,8 @@ void Operation::tellQueue(unsigned status, bool finished) {
   if (finished) {
     state.finished(*this);
   } else if ((status & (readyKey | cancelledKey)) != 0) {
+    // Counted before the queue asks: an answer asked before it is asked again.
+    readinessChanges_.fetch_add(1, std::memory_order_acq_rel);
     state.readinessChanged(*this);
   }
 }
@@ -749,6 +872,12 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   // Taken before the queue holds it: from now on the queue may call the
   // operation's class, and may be the one that lets go of it.
   core_internal::ClosureCode code = core_internal::ClosureCode::ofClassOf(*operation);
+  // Asked before the lock: the answer is the class's own code, which may
+  // call this queue. One that announced a change of its readiness before
+  // the queue listed it is asked again.
+  const std::uint64_t seen = State::readinessChangesOf(*operation);
+  const bool isStartable = State::startable(*operation);
+  std::optional<StartOperation> askAgain;
   {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
@@ -757,8 +886,10 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     entry.code = std::move(code);
     entry.operation = std::move(operation);
     entry.order = p.nextOrder++;
-    State::place(p, entry, State::startable(*entry.operation));
+    State::place(p, entry, isStartable);
+    if (State::readinessChangesOf(*entry.operation) != seen) askAgain = State::toStart(entry);
   }
+  if (askAgain) state_->settle(*askAgain->operation);
   State::startOrDefer(state_);
 }
 

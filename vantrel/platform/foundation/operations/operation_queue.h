@@ -27,8 +27,16 @@
 // the observers are told, in the order added, and then its queue takes the
 // change into account. So an observer of a finish sees the dependents
 // count it while its queue still counts the operation, and a wait for the
-// queue returns after the observers of the last finish were told (its
-// completion block may still be running).
+// queue returns after the observers of the last finish were told. The
+// completion block runs at the end of the first change announced once the
+// operation is finished. The plain `start()` announces "isExecuting" before
+// "isFinished", so its block runs before the observers of the finish are
+// told, while the queue still counts the operation (the block never sees
+// `operationCount()` leave its own operation out), and a wait for the queue
+// returns after it ran. An operation that announces "isFinished" alone (as
+// the plain `start()` does for a cancelled one) runs its block after the
+// queue has taken the finish into account, so a wait may return while the
+// block runs.
 //
 // The plain `start()` runs `main()` on the calling thread between the
 // "isExecuting" and "isFinished" changes; a cancelled operation goes
@@ -73,6 +81,11 @@
 // freed in a loop included), and while it is told that a dependency
 // finished; so the library never calls into, nor destroys it with,
 // unmapped code.
+// The queue asks an operation's `isReady()` and `isCancelled()` (the
+// class's own code) outside every lock of its own and of the operation's,
+// and calls no other code of the program under one: an override may call
+// any public method of its own queue, of another queue or of its own
+// operation (a wait for its own queue cannot return there, see the waits).
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
@@ -217,6 +230,9 @@ class Operation : public std::enable_shared_from_this<Operation> {
   // long as the operation: written once, before `queued_` points at it.
   std::shared_ptr<void> queue_;
   std::atomic<void*> queued_{nullptr};
+  // Changes of "isReady" or "isCancelled" told to the queue, which asks the
+  // operation outside its lock and asks again when one came meanwhile.
+  std::atomic<std::uint64_t> readinessChanges_{0};
 };
 
 class OperationQueue : public std::enable_shared_from_this<OperationQueue> {
@@ -243,8 +259,14 @@ class OperationQueue : public std::enable_shared_from_this<OperationQueue> {
   // Operations added and not yet finished.
   [[nodiscard]] std::int64_t operationCount() const;
   void cancelAllOperations();
-  // Waits until every operation added has finished. Never call it from an
-  // operation of this queue.
+  // Waits until every operation added has finished. A wait cannot return
+  // while the queue still counts an operation whose own code waits: never
+  // call it from an operation of this queue (its `main()`, an override of
+  // `isReady()` or `isCancelled()`), from an observer of the finish of one
+  // (the queue counts the finish after its observers were told), nor from
+  // the completion block of the plain `start()` (it runs before the
+  // finish is announced). There the timed wait answers false once its
+  // limit passes.
   void waitUntilAllOperationsAreFinished();
   // The same with a limit; false when it passed first.
   [[nodiscard]] bool waitUntilAllOperationsAreFinished(std::chrono::steady_clock::duration timeout);
