@@ -330,6 +330,27 @@ TEST(OperationQueueConcurrencyTest, AnOperationsOwnRulesMayCallBackIntoItsQueue)
            EXPECT_EQ(operations[i]->runs, i % 2 == 0 ? 0 : 1) << i;
          }
        }},
+      {"a rule that announces a change of its own readiness (a finished dependency added and removed)",
+       [] {
+         auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+         auto finished = std::make_shared<Operation>();
+         finished->start();
+         std::vector<std::shared_ptr<Ruled>> operations;
+         for (int i = 0; i < 16; ++i) {
+           auto operation = std::make_shared<Ruled>();
+           operation->readyRule = [self = std::weak_ptr<Ruled>(operation), finished] {
+             if (auto operation = self.lock()) {
+               operation->addDependency(finished);
+               operation->removeDependency(finished);
+             }
+             return true;
+           };
+           queue->addOperation(operation);
+           operations.push_back(operation);
+         }
+         ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+         for (const auto& operation : operations) EXPECT_EQ(operation->runs, 1);
+       }},
       {"a cancellation rule that sheds work while its own queue holds more than 50, asked while a dependency is "
        "unfinished",
        [] {

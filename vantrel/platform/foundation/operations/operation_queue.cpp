@@ -511,6 +511,12 @@ struct Turn {
 };
 thread_local Turn* turning = nullptr;
 
+// The operation whose readiness this thread is asking for a queue: a change
+// of its readiness announced within its own answer (an `isReady()` that
+// cancels its operation) is in that answer, so the queue neither counts it
+// nor asks again for it, which would ask it without end.
+thread_local const Operation* asking = nullptr;
+
 }  // namespace
 
 // The queue asks an operation's readiness (`isReady()`, `isCancelled()`,
@@ -567,6 +573,10 @@ struct OperationQueue::State {
 
   // Never asked under a lock.
   [[nodiscard]] static bool startable(const Operation& operation) {
+    struct Asking {
+      const Operation* outer;
+      ~Asking() { asking = outer; }
+    } restore{std::exchange(asking, &operation)};
     return operation.isReady() || operation.isCancelled();
   }
 
@@ -795,7 +805,7 @@ void Operation::tellQueue(unsigned status, bool finished) {
   auto& state = *static_cast<OperationQueue::State*>(queued);
   if (finished) {
     state.finished(*this);
-  } else if ((status & (readyKey | cancelledKey)) != 0) {
+  } else if ((status & (readyKey | cancelledKey)) != 0 && asking != this) {
     // Counted before the queue asks: an answer asked before it is asked again.
     readinessChanges_.fetch_add(1, std::memory_order_acq_rel);
     state.readinessChanged(*this);
