@@ -28,10 +28,12 @@ tour: deps
 	./build/release/examples/tour
 
 # The whole suite: AddressSanitizer + UndefinedBehaviorSanitizer build of
-# every test (each case its own CTest test, the fuzz corpora replayed, the
-# installed libraries checked), ThreadSanitizer build of the concurrency
-# tests, an optimised build of every test with -Werror, a few seconds of
-# each fuzz target.
+# every test (each test program one CTest test running all its cases in one
+# process, the fuzz corpora replayed, the installed libraries checked),
+# ThreadSanitizer build of the concurrency tests (the same way), an
+# optimised build of every test with -Werror (each case its own CTest test
+# and process, as in a build with the tests on), a few seconds of each fuzz
+# target.
 test:
 	$(call stage,deps)
 	$(call stage,test-asan)
@@ -42,14 +44,14 @@ test:
 test-asan:
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=address,undefined -DVANTREL_UNITY_LIBS=ON \
-	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0 -DVANTREL_SOURCE_CHECKS=OFF
+	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0 -DVANTREL_SOURCE_CHECKS=OFF -DVANTREL_TEST_CASES_APART=OFF
 	cmake --build build/asan -j $(JOBS)
 	bash scripts/run-ctest.sh build/asan $(JOBS)
 
 test-tsan:
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON -DVANTREL_UNITY_LIBS=ON \
-	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0
+	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0 -DVANTREL_TEST_CASES_APART=OFF
 	cmake --build build/tsan -j $(JOBS)
 	bash scripts/run-ctest.sh build/tsan $(JOBS) -L concurrency
 

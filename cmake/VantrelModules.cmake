@@ -292,7 +292,8 @@ endfunction()
 # <module>_concurrency_tests, labelled "concurrency" so the ThreadSanitizer
 # build runs them too. Every test case is its own CTest test,
 # "<module>.<Suite>.<Case>", found when CTest starts (so building stays
-# fast). Cases that share something outside the process (an X display)
+# fast); with VANTREL_TEST_CASES_APART off, each program is one CTest test,
+# "<module>" or "<module>.concurrency". Cases that share something outside the process (an X display)
 # name it as RESOURCE_LOCK and run one at a time. Nothing for a module left
 # out.
 function(vantrel_add_tests module)
@@ -363,12 +364,25 @@ function(_vantrel_test_executable target sources module libs label prefix lock)
   if(lock)
     list(APPEND properties RESOURCE_LOCK ${lock})
   endif()
-  gtest_discover_tests(${target}
-    EXTRA_ARGS --gtest_color=no
-    TEST_PREFIX "${prefix}"
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  if(VANTREL_TEST_CASES_APART)
+    gtest_discover_tests(${target}
+      EXTRA_ARGS --gtest_color=no
+      TEST_PREFIX "${prefix}"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties})
+    return()
+  endif()
+  # The whole program, "<module>" or "<module>.concurrency": the sanitizer
+  # stages of `make test`, where starting a process (registering the
+  # instrumented globals, the leak check at exit) costs more than most
+  # cases. Its limit is for a hang on a loaded machine; the programs with
+  # the most files start first (COST).
+  string(REGEX REPLACE "\\.$" "" name "${prefix}")
+  list(LENGTH sources files)
+  add_test(NAME ${name} COMMAND ${target} --gtest_color=no)
+  list(REMOVE_AT properties 0 1)  # TIMEOUT 300: a case's
+  set_tests_properties(${name} PROPERTIES TIMEOUT 3600 COST ${files} ${properties})
 endfunction()
 
 # vantrel_add_fuzzer(<name> <module> <source>): in the fuzz build a libFuzzer

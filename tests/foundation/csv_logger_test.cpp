@@ -471,9 +471,12 @@ TEST(CsvLoggerTest, FlushedRecordsSurviveWritersKilledAtRandomMoments) {
 
   std::mt19937 rng(20261211);
   std::map<int, std::int32_t> inFile;  // writer → records its reports put in the file
+  // Five writers at least, however long a start takes (a writer is this
+  // program started afresh when other cases left threads running), then
+  // more while four seconds last.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
   int writers = 0;
-  for (; writers < 50 && std::chrono::steady_clock::now() < deadline; ++writers) {
+  for (; writers < 50 && (writers < 5 || std::chrono::steady_clock::now() < deadline); ++writers) {
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     const pid_t child = startCrashWriter(file.string(), writers, fds);

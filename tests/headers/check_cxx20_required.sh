@@ -5,17 +5,42 @@
 # C++17, and end the compilation.
 #
 #   check_cxx20_required.sh <source dir> <file listing the headers> <c++ compiler>
+#
+# The standard library's headers that the listed headers include are
+# compiled once, under C++17, into a precompiled header that each check
+# starts from: they must compile there (else the check fails), and a
+# header's own includes of them then cost nothing. The rest of what a
+# header includes (the project's headers, other libraries') is compiled
+# for each header, as a program would.
 set -uo pipefail
 source_dir=$1
 list=$2
 cxx=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 status=0
 checked=0
+
+# The standard headers named (no folder, no extension), in the order first met.
+while IFS= read -r header; do
+  [ -n "$header" ] || continue
+  sed -n -E 's/^#include <([^./>]+)>.*/#include <\1>/p' "$source_dir/$header"
+done <"$list" | awk '!seen[$0]++' >"$work/standard.h"
+case "$("$cxx" --version 2>/dev/null | head -n 1)" in
+  *clang*) precompiled="$work/standard.h.pch"; use=(-include-pch "$precompiled") ;;
+  *) precompiled="$work/standard.h.gch"; use=(-include "$work/standard.h" -Winvalid-pch) ;;
+esac
+if ! out=$("$cxx" -std=c++17 -x c++-header -I"$source_dir" "$work/standard.h" -o "$precompiled" 2>&1); then
+  echo "the standard headers the public headers include do not compile under -std=c++17 ($cxx):"
+  printf '%s\n' "$out" | grep -E 'error' | head -n 5 | sed 's/^/  /'
+  exit 1
+fi
+
 while IFS= read -r header; do
   [ -n "$header" ] || continue
   checked=$((checked + 1))
   out=$(printf '#include "%s"\n' "$header" |
-    "$cxx" -std=c++17 -fsyntax-only -I"$source_dir" -x c++ - 2>&1)
+    "$cxx" -std=c++17 -fsyntax-only "${use[@]}" -I"$source_dir" -x c++ - 2>&1)
   errors=$(grep -E '(^|: )(fatal )?error:' <<<"$out")
   if [ "$(grep -c . <<<"$errors")" != 1 ] || ! grep -q 'C++20' <<<"$errors"; then
     echo "$header under -std=c++17 ($cxx): expected one error naming C++20, got:"
