@@ -5,7 +5,12 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 5
 CMAKE_GEN := -G Ninja
 
-export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# intercept_tls_get_addr=0: g++ 12's leak check, left to follow the dynamic
+# thread-local blocks of libraries loaded with dlopen (the plugin tests')
+# itself, may take one for a block with a header, read outside it and crash
+# at exit ("Tracer caught signal 11"); glibc's own record of the blocks,
+# which the check scans as it scans every thread's, reaches them as well.
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
