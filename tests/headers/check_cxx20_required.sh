@@ -12,6 +12,11 @@
 # header's own includes of them then cost nothing. The rest of what a
 # header includes (the project's headers, other libraries') is compiled
 # for each header, as a program would.
+#
+# Every header gets its own translation unit, and one compiler run takes
+# them all (a compiler's start costs more than the check itself): each
+# unit's diagnostics name its file, in the "included from" chain or as the
+# place of the error, so every error line counts for the last unit named.
 set -uo pipefail
 source_dir=$1
 list=$2
@@ -36,18 +41,44 @@ if ! out=$("$cxx" -std=c++17 -x c++-header -I"$source_dir" "$work/standard.h" -o
   exit 1
 fi
 
+headers=()
 while IFS= read -r header; do
-  [ -n "$header" ] || continue
+  [ -n "$header" ] && headers+=("$header")
+done <"$list"
+[ ${#headers[@]} -gt 0 ] || { echo "no headers listed in $list"; exit 1; }
+units=()
+for i in "${!headers[@]}"; do
+  printf '#include "%s"\n' "${headers[$i]}" >"$work/cxx17_unit_$i.cpp"
+  units+=("$work/cxx17_unit_$i.cpp")
+done
+out=$("$cxx" -std=c++17 -fsyntax-only "${use[@]}" -I"$source_dir" "${units[@]}" 2>&1)
+
+# Per unit: its error lines, one line per error, "-" before the first unit.
+awk -v count=${#headers[@]} '
+  { if (match($0, /cxx17_unit_[0-9]+\.cpp:/)) unit = substr($0, RSTART + 11, RLENGTH - 16) }
+  /(^|: )(fatal )?error:/ {
+    key = (unit == "" ? "-" : unit)
+    errors[key] = errors[key] $0 "\x1f"
+    n[key]++
+  }
+  END {
+    if ("-" in n) print "-\t" errors["-"]
+    for (i = 0; i < count; i++) print i "\t" n[i] + 0 "\t" errors[i]
+  }' <<<"$out" >"$work/verdicts"
+
+while IFS=$'\t' read -r unit errors lines; do
+  if [ "$unit" = "-" ]; then
+    echo "errors before any header's own ($cxx):"
+    tr '\037' '\n' <<<"$errors" | grep . | head -n 5 | sed 's/^/  /'
+    status=1
+    continue
+  fi
   checked=$((checked + 1))
-  out=$(printf '#include "%s"\n' "$header" |
-    "$cxx" -std=c++17 -fsyntax-only "${use[@]}" -I"$source_dir" -x c++ - 2>&1)
-  errors=$(grep -E '(^|: )(fatal )?error:' <<<"$out")
-  if [ "$(grep -c . <<<"$errors")" != 1 ] || ! grep -q 'C++20' <<<"$errors"; then
-    echo "$header under -std=c++17 ($cxx): expected one error naming C++20, got:"
-    grep -E 'error' <<<"$out" | head -n 5 | sed 's/^/  /'
+  if [ "$errors" != 1 ] || ! grep -q 'C++20' <<<"$lines"; then
+    echo "${headers[$unit]} under -std=c++17 ($cxx): expected one error naming C++20, got:"
+    tr '\037' '\n' <<<"$lines" | grep . | head -n 5 | sed 's/^/  /'
     status=1
   fi
-done <"$list"
-[ "$checked" -gt 0 ] || { echo "no headers listed in $list"; exit 1; }
+done <"$work/verdicts"
 [ "$status" -ne 0 ] || echo "$checked headers: one error naming C++20 each under -std=c++17 ($cxx)"
 exit $status
