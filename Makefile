@@ -14,14 +14,8 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:in
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-# $(call stage,<target>): runs `make <target>` and prints its wall time.
-define stage
-	@start=$$(date +%s); $(MAKE) --no-print-directory $(1); status=$$?; \
-	  echo "stage $(1): $$(( $$(date +%s) - start ))s$$( [ $$status -eq 0 ] || echo ", FAILED")"; \
-	  exit $$status
-endef
-
-.PHONY: deps tour test test-asan test-tsan test-opt test-fuzz bench docs clean
+.PHONY: deps tour test test-asan test-tsan test-opt test-fuzz bench docs clean \
+  build-asan build-tsan build-opt build-fuzz check-asan check-tsan check-opt check-fuzz
 
 deps:
 	bash scripts/install-deps.sh
@@ -32,32 +26,38 @@ tour: deps
 	cmake --build build/release --target tour -j $(JOBS)
 	./build/release/examples/tour
 
-# The whole suite: AddressSanitizer + UndefinedBehaviorSanitizer build of
-# every test (each test program one CTest test running all its cases in one
-# process, the fuzz corpora replayed, the installed libraries checked),
-# ThreadSanitizer build of the concurrency tests (the same way), an
-# optimised build of every test with -Werror (each case its own CTest test
-# and process, as in a build with the tests on), a few seconds of each fuzz
-# target.
+# The whole suite (scripts/run-suite.sh): AddressSanitizer +
+# UndefinedBehaviorSanitizer build of every test (each test program one
+# CTest test running all its cases in one process, the fuzz corpora
+# replayed, the installed libraries checked), ThreadSanitizer build of the
+# concurrency tests (the same way), an optimised build of every test with
+# -Werror (each case its own CTest test and process, as in a build with the
+# tests on), a few seconds of each fuzz target. The builds after the first
+# run at the lowest priority beside the earlier stages' checks.
 test:
-	$(call stage,deps)
-	$(call stage,test-asan)
-	$(call stage,test-tsan)
-	$(call stage,test-opt)
-	$(call stage,test-fuzz)
+	@bash scripts/run-suite.sh
 
-test-asan:
+# Each stage alone: test-<stage> is build-<stage> then check-<stage>.
+test-asan test-tsan test-opt test-fuzz: test-%:
+	$(MAKE) --no-print-directory build-$*
+	$(MAKE) --no-print-directory check-$*
+
+build-asan:
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=address,undefined -DVANTREL_UNITY_LIBS=ON \
 	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0 -DVANTREL_SOURCE_CHECKS=OFF -DVANTREL_TEST_CASES_APART=OFF
 	cmake --build build/asan -j $(JOBS)
+
+check-asan:
 	bash scripts/run-ctest.sh build/asan $(JOBS)
 
-test-tsan:
+build-tsan:
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
 	  -DVANTREL_BUILD_TESTS=ON -DVANTREL_SANITIZE=thread -DVANTREL_CONCURRENCY_ONLY=ON -DVANTREL_UNITY_LIBS=ON \
 	  -DVANTREL_UNITY_TEST_BATCH_SIZE=0 -DVANTREL_TEST_CASES_APART=OFF
 	cmake --build build/tsan -j $(JOBS)
+
+check-tsan:
 	bash scripts/run-ctest.sh build/tsan $(JOBS) -L concurrency
 
 # -O2 with assertions (no NDEBUG, libstdc++'s checks on), no debug
@@ -68,20 +68,24 @@ test-tsan:
 # as the crash a user meets. The test files compile in the default batches,
 # as in the build the README gives (the sanitizer stages put each program's
 # files in one unit, where one file's include hides another's missing one).
-test-opt:
+build-opt:
 	cmake -S . -B build/opt $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -D_GLIBCXX_ASSERTIONS" -DVANTREL_WERROR=ON \
 	  -DVANTREL_BUILD_TESTS=ON -UVANTREL_UNITY_TEST_BATCH_SIZE
 	cmake --build build/opt -j $(JOBS)
+
+check-opt:
 	bash scripts/run-ctest.sh build/opt $(JOBS)
 
 # Line tables only: a crash's stack names its files and lines, and the
 # build takes a fifth less time than with full debug information.
-test-fuzz:
+build-fuzz:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DVANTREL_FUZZ=ON -DVANTREL_UNITY_LIBS=ON
 	cmake --build build/fuzz -j $(JOBS)
+
+check-fuzz:
 	JOBS=$(JOBS) bash scripts/run-fuzzers.sh build/fuzz/fuzz $(FUZZ_SECONDS)
 
 bench: deps
