@@ -53,14 +53,20 @@ phase() {
 phase deps deps || exit 1
 
 # The builds after the first, in order, at the lowest priority. Each writes
-# its status to <done_dir>/<build> when it ends.
-setsid nice -n 19 bash -c '
+# its status to <done_dir>/<build> when it ends. They stay in the suite's
+# session: where the kernel groups a session's processes (autogroup), a
+# priority counts only against the processes of its own session, and a
+# session of their own would take half of every processor. Job control
+# gives them a process group of their own, which an interruption ends.
+set -m
+nice -n 19 bash -c '
   for build in "$@"; do
     date +%s >"'"$done_dir"'/$build.start"
     "'"$make_cmd"'" --no-print-directory "build-$build" >"build/build-$build.log" 2>&1
     echo $? >"'"$done_dir"'/$build.tmp" && mv "'"$done_dir"'/$build.tmp" "'"$done_dir"'/$build"
   done' chain tsan opt fuzz &
 chain_pid=$!
+set +m
 
 # await <build>: waits for the background build to end, prints its line;
 # fails when it failed or the chain ended without it.
