@@ -8,10 +8,10 @@
 # sanitizer build alone keeps every processor busy, so they never overlap.
 #
 # Prints each phase's wall time, its start and end since the suite began,
-# and, for a build run in the background, its log (build/<name>.log); the
-# log's end is printed when the build fails. Every phase runs even when an
-# earlier one failed (but a failed build's checks); the status is 1 when
-# any failed.
+# and, for a build run in the background, its log
+# (build/build-<stage>.log), whose end is printed when the build fails.
+# Every phase runs even when an earlier one failed (but a failed build's
+# checks); the status is 1 when any failed.
 #
 #   run-suite.sh          (from the project's root, as `make test` runs it)
 set -uo pipefail
@@ -32,21 +32,13 @@ trap 'exit 130' INT TERM
 
 since() { echo $(( $(date +%s) - suite_start )); }
 
-# phase <name> <make target> [log file]: runs the target, prints its line.
+# phase <name> <make target>: runs the target, prints its line.
 phase() {
-  local name=$1 target=$2 log=${3:-} from rc
+  local name=$1 target=$2 from rc
   from=$(since)
-  if [ -n "$log" ]; then
-    "$make_cmd" --no-print-directory "$target" >"$log" 2>&1
-  else
-    "$make_cmd" --no-print-directory "$target"
-  fi
+  "$make_cmd" --no-print-directory "$target"
   rc=$?
   echo "stage $name: $(( $(since) - from ))s (from ${from}s to $(since)s)$( [ $rc -eq 0 ] || echo ", FAILED")"
-  if [ $rc -ne 0 ] && [ -n "$log" ]; then
-    echo "the end of $log:"
-    tail -n 60 "$log"
-  fi
   return $rc
 }
 
