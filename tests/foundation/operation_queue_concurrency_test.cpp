@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -405,6 +406,243 @@ TEST(OperationQueueConcurrencyTest, AnOperationsOwnRulesMayCallBackIntoItsQueue)
     finishesOrEnds(c.name, c.run);
     if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << c.name;
   }
+}
+
+
+// Waits until `condition` holds, polling; false when `limit` passed first.
+bool becomes(const std::function<bool()>& condition, std::chrono::steady_clock::duration limit = 60s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// A held operation (its rule answers no without announcing it) is asked
+// again at an addition another thread makes while the queue asks an
+// operation it took to start a last time, with every place counted: the
+// addition's look is not dropped for want of a place, and the held one
+// starts once the taken one gives its place back.
+TEST(OperationQueueConcurrencyTest, AnAdditionWhileATakenOperationIsAskedStillAsksTheHeldOnes) {
+  struct Case {
+    std::string name;
+    // The operation added meanwhile, which does not start.
+    std::function<std::shared_ptr<Operation>(const std::shared_ptr<Operation>& gate)> unready;
+  };
+  const Case cases[] = {
+      {"an added operation whose own rule says no",
+       [](const std::shared_ptr<Operation>&) {
+         auto operation = std::make_shared<Ruled>();
+         operation->readyRule = [] { return false; };
+         return std::static_pointer_cast<Operation>(operation);
+       }},
+      {"an added operation waiting for a dependency",
+       [](const std::shared_ptr<Operation>& gate) {
+         auto operation = std::make_shared<Ruled>();
+         operation->addDependency(gate);
+         return std::static_pointer_cast<Operation>(operation);
+       }},
+  };
+  for (const Case& c : cases) {
+    const bool failedBefore = HasFailure();
+    finishesOrEnds(c.name, [&c] {
+      auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+      auto gate = std::make_shared<Operation>();  // never finished
+      auto heldOpen = std::make_shared<std::atomic<bool>>(false);
+      auto held = ruledOn(queue, [heldOpen] { return heldOpen->load(); });
+      // Answers yes when added, then, asked a last time before it starts,
+      // waits for the other thread's addition and answers no.
+      auto asks = std::make_shared<std::atomic<int>>(0);
+      auto askedLast = std::make_shared<std::atomic<bool>>(false);
+      auto added = std::make_shared<std::atomic<bool>>(false);
+      auto taken = std::make_shared<Ruled>();
+      taken->readyRule = [asks, askedLast, added] {
+        if (++*asks == 1) return true;
+        if (!askedLast->exchange(true)) (void)becomes([&] { return added->load(); });
+        return false;
+      };
+      std::shared_ptr<Operation> addedMeanwhile;
+      std::thread other([&] {
+        ASSERT_TRUE(becomes([&] { return askedLast->load(); }));
+        heldOpen->store(true);
+        addedMeanwhile = c.unready(gate);
+        queue->addOperation(addedMeanwhile);
+        added->store(true);
+      });
+      queue->addOperation(taken);
+      other.join();
+      EXPECT_TRUE(becomes([&] { return held->runs.load() == 1; })) << "the held operation never started";
+      EXPECT_EQ(taken->runs, 0);
+      queue->cancelAllOperations();
+      EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+      EXPECT_EQ(queue->operationCount(), 0);
+    });
+    if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << c.name;
+  }
+}
+
+// What a rule of the program's own throws.
+struct RuleError {};
+
+// Answers by the number of the ask: yes at the first, then `second` (a no
+// or a throw), then yes.
+std::shared_ptr<Ruled> answering(bool throwsSecond) {
+  auto operation = std::make_shared<Ruled>();
+  auto asks = std::make_shared<std::atomic<int>>(0);
+  operation->readyRule = [asks, throwsSecond] {
+    const int ask = ++*asks;
+    if (ask == 2 && throwsSecond) throw RuleError{};
+    return ask != 2;
+  };
+  return operation;
+}
+
+// Runs `count` operations on `queue` that each wait until all of them run at
+// once: true when they did (the queue runs as many at once as its maximum).
+bool runAtOnce(const std::shared_ptr<OperationQueue>& queue, int count) {
+  class Together : public Operation {
+   public:
+    Together(std::atomic<int>& running, std::atomic<int>& met, int count)
+        : running_(running), met_(met), count_(count) {}
+    void main() override {
+      ++running_;
+      if (becomes([&] { return running_.load() >= count_; })) ++met_;
+    }
+
+   private:
+    std::atomic<int>& running_;
+    std::atomic<int>& met_;
+    const int count_;
+  };
+  std::atomic<int> running = 0;
+  std::atomic<int> met = 0;
+  for (int i = 0; i < count; ++i) queue->addOperation(std::make_shared<Together>(running, met, count));
+  return queue->waitUntilAllOperationsAreFinished(120s) && met == count;
+}
+
+// Blocks in `main()` until let go.
+class Blocker : public Operation {
+ public:
+  void main() override {
+    running = true;
+    (void)becomes([&] { return released.load(); }, 120s);
+  }
+  std::atomic<bool> running = false;
+  std::atomic<bool> released = false;
+};
+
+// A rule that throws where the queue asks it reaches the caller whose call
+// made the look, and the queue loses nothing: the operations it took in that
+// turn and did not start keep their places, its count and maximum stay
+// right, and an operation whose first ask throws at `addOperation` is not
+// added and may be added again.
+TEST(OperationQueueConcurrencyTest, ARuleThatThrowsLeavesTheQueueWhole) {
+  finishesOrEnds("operations taken in a turn raised by a new maximum", [] {
+    auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+    auto blocker = std::make_shared<Blocker>();
+    queue->addOperation(blocker);
+    ASSERT_TRUE(becomes([&] { return blocker->running.load(); }));
+    auto saysNo = answering(false);
+    auto throws = answering(true);
+    queue->addOperation(saysNo);
+    queue->addOperation(throws);
+    EXPECT_THROW(queue->setMaxConcurrentOperationCount(3), RuleError);
+    EXPECT_EQ(queue->operationCount(), 3);
+    blocker->released = true;
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+    EXPECT_EQ(saysNo->runs, 1);
+    EXPECT_EQ(throws->runs, 1);
+    EXPECT_TRUE(runAtOnce(queue, 3)) << "the queue runs fewer at once than its maximum";
+  });
+  finishesOrEnds("operations made ready by a cancelled dependency the program starts", [] {
+    auto queue = OperationQueue::fromMaxConcurrentOperationCount(4);
+    auto blocker = std::make_shared<Blocker>();
+    queue->addOperation(blocker);
+    ASSERT_TRUE(becomes([&] { return blocker->running.load(); }));
+    auto dependency = std::make_shared<Operation>();
+    std::atomic<int> completions = 0;
+    dependency->setCompletionBlock([&completions] { ++completions; });
+    auto saysNo = answering(false);
+    auto throws = answering(true);
+    for (const auto& operation : {saysNo, throws}) {
+      operation->addDependency(dependency);
+      queue->addOperation(operation);
+    }
+    dependency->cancel();
+    EXPECT_THROW(dependency->start(), RuleError);
+    EXPECT_TRUE(dependency->isFinished());
+    EXPECT_EQ(completions, 1) << "the completion block of the finish whose look threw";
+    blocker->released = true;
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+    EXPECT_EQ(saysNo->runs, 1);
+    EXPECT_EQ(throws->runs, 1);
+    EXPECT_TRUE(runAtOnce(queue, 4)) << "the queue runs fewer at once than its maximum";
+  });
+  finishesOrEnds("a rule asked as its dependency's finish is announced", [] {
+    auto queue = OperationQueue::fromMaxConcurrentOperationCount(4);
+    auto dependency = std::make_shared<Operation>();
+    std::atomic<int> toldFinished = 0;
+    dependency->addObserver("isFinished", [&toldFinished](Operation& o, std::string_view, bool prior) {
+      if (!prior && o.isFinished()) ++toldFinished;
+    });
+    auto before = std::make_shared<Ruled>();
+    auto throwsOnce = std::make_shared<Ruled>();
+    auto after = std::make_shared<Ruled>();
+    auto thrown = std::make_shared<std::atomic<bool>>(false);
+    throwsOnce->readyRule = [thrown] {
+      if (!thrown->exchange(true)) throw RuleError{};
+      return true;
+    };
+    for (const auto& operation : {before, throwsOnce, after}) {
+      operation->addDependency(dependency);
+      queue->addOperation(operation);
+    }
+    EXPECT_THROW(dependency->start(), RuleError);
+    EXPECT_EQ(toldFinished, 1);
+    EXPECT_TRUE(after->isReady()) << "a dependent after the one that threw did not count the finish";
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+    for (const auto& operation : {before, throwsOnce, after}) EXPECT_EQ(operation->runs, 1);
+  });
+  finishesOrEnds("cancelAllOperations with a rule that throws as its operation is cancelled", [] {
+    auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+    auto blocker = std::make_shared<Blocker>();
+    queue->addOperation(blocker);
+    ASSERT_TRUE(becomes([&] { return blocker->running.load(); }));
+    auto throwsOnce = std::make_shared<Ruled>();
+    auto asks = std::make_shared<std::atomic<int>>(0);
+    throwsOnce->readyRule = [asks] {
+      if (++*asks == 2) throw RuleError{};
+      return true;
+    };
+    auto waiting = std::make_shared<Ruled>();
+    queue->addOperation(throwsOnce);
+    queue->addOperation(waiting);
+    EXPECT_THROW(queue->cancelAllOperations(), RuleError);
+    for (const auto& operation : std::vector<std::shared_ptr<Operation>>{throwsOnce, waiting, blocker}) {
+      EXPECT_TRUE(operation->isCancelled());
+    }
+    blocker->released = true;
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+    EXPECT_TRUE(throwsOnce->isFinished());
+    EXPECT_TRUE(waiting->isFinished());
+  });
+  finishesOrEnds("an operation whose first ask throws at addOperation", [] {
+    auto queue = OperationQueue::fromMaxConcurrentOperationCount(2);
+    auto operation = std::make_shared<Ruled>();
+    auto throwing = std::make_shared<std::atomic<bool>>(true);
+    operation->readyRule = [throwing] {
+      if (throwing->load()) throw RuleError{};
+      return true;
+    };
+    EXPECT_THROW(queue->addOperation(operation), RuleError);
+    EXPECT_EQ(queue->operationCount(), 0);
+    throwing->store(false);
+    queue->addOperation(operation);  // not "already added"
+    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+    EXPECT_EQ(operation->runs, 1);
+    EXPECT_TRUE(runAtOnce(queue, 2));
+  });
 }
 
 }  // namespace

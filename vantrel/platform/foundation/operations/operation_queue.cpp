@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <list>
 #include <map>
@@ -64,13 +65,21 @@ struct Announcement {
       moreHolds.push_back(std::move(held));
     }
   }
-  // Looks at the queues gathered so far, and forgets them.
-  void startQueued();
+  // What an ask of an operation's own rule threw while the change was
+  // told: the change is told to the end first, then the first one thrown
+  // reaches the caller of the outermost `didChangeValueForKey`.
+  void keep(std::exception_ptr error) {
+    if (!thrown) thrown = std::move(error);
+  }
+  // Looks at the queues gathered so far, each even when another one's look
+  // threw, and forgets them; answers the first exception kept or thrown.
+  [[nodiscard]] std::exception_ptr startQueued();
 
   std::shared_ptr<OperationQueue::State> firstQueue;
   std::vector<std::shared_ptr<OperationQueue::State>> moreQueues;
   Hold firstHold;
   std::vector<Hold> moreHolds;
+  std::exception_ptr thrown;
 };
 thread_local Announcement* announcing = nullptr;
 
@@ -465,13 +474,18 @@ void Operation::didChangeValueForKey(std::string_view key) {
   try {
     changed(key);
   } catch (...) {
+    // An observer threw: the queues still look, and its exception goes on
+    // (one a rule threw meanwhile is dropped: only one can).
     announcing = nullptr;
-    announcement.startQueued();
+    (void)announcement.startQueued();
     throw;
   }
   announcing = nullptr;
-  announcement.startQueued();
+  // A rule that threw as the queues were told or looked keeps neither the
+  // looks of the other queues nor the completion block from running.
+  const std::exception_ptr thrown = announcement.startQueued();
   runCompletionBlockIfFinished();
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 void Operation::runCompletionBlockIfFinished() {
@@ -508,6 +522,7 @@ struct Turn {
   const void* state;
   bool again;
   Turn* outer;
+  std::exception_ptr thrown;  // the first an ask threw: reaches the caller once the look is over
 };
 thread_local Turn* turning = nullptr;
 
@@ -559,6 +574,11 @@ struct OperationQueue::State {
     std::map<std::uint64_t, Entry*> held;
     std::size_t running = 0;
     std::uint64_t nextOrder = 0;
+    // A look that was to ask the held operations found every place
+    // counted (another thread asking the ones it took a last time, or
+    // running ones): the next look that finds a place free asks them, so
+    // an addition, finish or announcement is never lost for want of one.
+    bool heldAskDue = false;
   };
   PerProcessPart<Part> part;
   std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
@@ -625,17 +645,31 @@ struct OperationQueue::State {
   // Asks `operation` whether it may start (outside every lock) and puts it
   // where the answer says, unless it is not queued here or running; asks
   // again when it announced a change meanwhile. Answers whether it was put
-  // among the ready ones.
+  // among the ready ones. An ask that throws counts as an unannounced no
+  // (held, when its dependencies have finished, and asked again at the
+  // next look); the exception goes on.
   bool settle(const Operation& operation) {
     for (;;) {
       const std::uint64_t seen = readinessChangesOf(operation);
-      const bool isStartable = startable(operation);
-      Part& p = here();
-      std::lock_guard lock(p.mutex);
-      auto found = p.entries.find(&operation);
-      if (found == p.entries.end() || found->second.place == Place::running) return false;
-      if (readinessChangesOf(operation) != seen) continue;
-      place(p, found->second, isStartable);
+      bool isStartable = false;
+      std::exception_ptr thrown;
+      try {
+        isStartable = startable(operation);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      {
+        Part& p = here();
+        std::lock_guard lock(p.mutex);
+        auto found = p.entries.find(&operation);
+        if (found == p.entries.end() || found->second.place == Place::running) {
+          if (thrown) std::rethrow_exception(thrown);
+          return false;
+        }
+        if (!thrown && readinessChangesOf(operation) != seen) continue;
+        place(p, found->second, isStartable);
+      }
+      if (thrown) std::rethrow_exception(thrown);
       return isStartable;
     }
   }
@@ -657,48 +691,64 @@ struct OperationQueue::State {
         return;
       }
     }
-    Turn turn{this, false, turning};
+    Turn turn{this, false, turning, nullptr};
     turning = &turn;
     struct Restore {
       Turn& turn;
       ~Restore() { turning = turn.outer; }
     } restore{turn};
     // The held ones are asked once a turn: asked again for what their own
-    // asks added, one that adds at each ask would never end.
+    // asks added, one that adds at each ask would never end. A look asked
+    // for by another thread meanwhile, which found no place free, has them
+    // asked again (`heldAskDue`).
     bool askHeld = true;
     for (;;) {
       turn.again = false;
-      const bool placeFreed = takeTurn(askHeld);
-      if (!placeFreed && !turn.again) return;
+      const bool placeFreed = takeTurn(turn, askHeld);
+      if (!placeFreed && !turn.again) break;
       askHeld = false;
     }
+    // The look went to its end: what an ask threw reaches the caller now.
+    if (turn.thrown) std::rethrow_exception(turn.thrown);
   }
 
   // One look: asks the held operations whether they now may start (when
-  // `askHeld`), takes the ready ones by priority while places are free,
-  // and asks each a last time (it may have taken back its readiness
-  // unannounced), all outside the lock; starts those that may. Answers
-  // whether one taken gave its place back.
-  bool takeTurn(bool askHeld) {
+  // `askHeld`, or when a look found no place for it meanwhile), takes the
+  // ready ones by priority while places are free, and asks each a last time
+  // (it may have taken back its readiness unannounced), all outside the
+  // lock; starts those that may. An ask that throws counts as an
+  // unannounced no, and the look goes on; the first exception is kept in
+  // `turn`. Answers whether one taken gave its place back.
+  bool takeTurn(Turn& turn, bool askHeld) {
     const std::uint64_t generation = forkGeneration();
     std::vector<StartOperation> asked;
     std::vector<StartOperation> taken;
     {
       Part& p = here();
       std::lock_guard lock(p.mutex);
-      if (p.running >= limit()) return false;
-      if (askHeld && !p.held.empty()) {
+      if (p.running >= limit()) {
+        if (askHeld) p.heldAskDue = true;
+        return false;
+      }
+      if (askHeld || p.heldAskDue) {
+        p.heldAskDue = false;
         asked.reserve(p.held.size());
         for (const auto& [order, entry] : p.held) asked.push_back(toStart(*entry));
-      } else {
-        taken = take(p);
       }
+      if (asked.empty()) taken = take(p);
     }
+    const auto keep = [&turn] {
+      if (!turn.thrown) turn.thrown = std::current_exception();
+    };
     if (!asked.empty()) {
       std::vector<std::pair<const Operation*, std::uint64_t>> nowReady;
       for (const StartOperation& each : asked) {
         const std::uint64_t seen = readinessChangesOf(*each.operation);
-        if (startable(*each.operation)) nowReady.emplace_back(each.operation.get(), seen);
+        try {
+          if (startable(*each.operation)) nowReady.emplace_back(each.operation.get(), seen);
+        } catch (...) {
+          keep();  // stays held
+        }
       }
       if (forkGeneration() != generation) return false;  // forked meanwhile: the parent's to start
       Part& p = here();
@@ -718,8 +768,7 @@ struct OperationQueue::State {
       try {
         may = startable(operation);
       } catch (...) {
-        giveBackFrom(taken, i, generation);
-        throw;
+        keep();  // gives its place back, held
       }
       if (!may) {
         gaveBack.emplace_back(i, seen);
@@ -748,22 +797,19 @@ struct OperationQueue::State {
     return out;
   }
 
-  // An ask of `taken[from]` threw: it gives back its place, and those after
-  // it, not yet asked, go back among the ready ones.
-  void giveBackFrom(const std::vector<StartOperation>& taken, std::size_t from, std::uint64_t generation) {
-    if (forkGeneration() != generation) return;
-    Part& p = here();
-    std::lock_guard lock(p.mutex);
-    for (std::size_t i = from; i < taken.size(); ++i) {
-      const Operation& operation = *taken[i].operation;
-      giveBack(p, operation, i != from, readinessChangesOf(operation));
-    }
-  }
-
   // A queued operation announced a change of "isReady" or "isCancelled"
   // (within the announcement).
+  // An ask that throws leaves it where an unannounced no would, and its
+  // exception for the end of the announcement: the change is still told
+  // to the other dependents, the observers and the queues.
   void readinessChanged(const Operation& operation) {
-    if (settle(operation)) announcing->look(std::static_pointer_cast<State>(operation.queue_));
+    bool ready = false;
+    try {
+      ready = settle(operation);
+    } catch (...) {
+      announcing->keep(std::current_exception());
+    }
+    if (ready) announcing->look(std::static_pointer_cast<State>(operation.queue_));
   }
 
   // A queued operation announced that it finished (within the
@@ -822,17 +868,27 @@ void Operation::setQueuePriority(QueuePriority priority) {
   }
 }
 
-void Announcement::startQueued() {
-  if (firstQueue) std::exchange(firstQueue, nullptr)->startWhatMay();
-  for (const auto& state : std::exchange(moreQueues, {})) state->startWhatMay();
+std::exception_ptr Announcement::startQueued() {
+  std::exception_ptr first = std::exchange(thrown, nullptr);
+  const auto look = [&first](const std::shared_ptr<OperationQueue::State>& state) {
+    try {
+      state->startWhatMay();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  };
+  if (firstQueue) look(std::exchange(firstQueue, nullptr));
+  for (const auto& state : std::exchange(moreQueues, {})) look(state);
+  return first;
 }
 
 namespace {
 
 // An observer that waits: what the change being announced made startable
 // starts now, not after the wait.
+// What an ask threw there reaches the caller of the outermost announcement.
 void startQueuedBeforeWaiting() {
-  if (announcing != nullptr) announcing->startQueued();
+  if (announcing != nullptr) announcing->keep(announcing->startQueued());
 }
 
 }  // namespace
@@ -877,6 +933,12 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   // changes are told to the queue (a read-modify-write, as a change that
   // finds it in no queue makes one: a change made meanwhile is seen either
   // there or by the look at its readiness below).
+  if (operation->queue_ && operation->queue_ != state_) {
+    // Its first ask threw at an addition to another queue: that queue's
+    // state stays with the operation, as a change told meanwhile may still
+    // be on its way there.
+    operation->formerQueues_.push_back(std::move(operation->queue_));
+  }
   operation->queue_ = state_;
   operation->queued_.exchange(state_.get(), std::memory_order_acq_rel);
   // Taken before the queue holds it: from now on the queue may call the
@@ -884,9 +946,17 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   core_internal::ClosureCode code = core_internal::ClosureCode::ofClassOf(*operation);
   // Asked before the lock: the answer is the class's own code, which may
   // call this queue. One that announced a change of its readiness before
-  // the queue listed it is asked again.
+  // the queue listed it is asked again. One whose ask throws is not added
+  // (the queue has not listed it) and may be added again.
   const std::uint64_t seen = State::readinessChangesOf(*operation);
-  const bool isStartable = State::startable(*operation);
+  bool isStartable = false;
+  try {
+    isStartable = State::startable(*operation);
+  } catch (...) {
+    operation->queued_.store(nullptr, std::memory_order_release);
+    operation->enqueued_.store(false);
+    throw;
+  }
   std::optional<StartOperation> askAgain;
   {
     State::Part& p = state_->here();
@@ -899,8 +969,18 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     State::place(p, entry, isStartable);
     if (State::readinessChangesOf(*entry.operation) != seen) askAgain = State::toStart(entry);
   }
-  if (askAgain) state_->settle(*askAgain->operation);
+  // Added from here on: what a later ask throws reaches the caller once
+  // the queue has looked for operations to start.
+  std::exception_ptr thrown;
+  if (askAgain) {
+    try {
+      (void)state_->settle(*askAgain->operation);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  }
   State::startOrDefer(state_);
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 std::int64_t OperationQueue::operationCount() const {
@@ -933,14 +1013,22 @@ void OperationQueue::cancelAllOperations() {
   std::sort(running.begin(), running.end(), byOrder);
   // Cancelled outside the lock: cancelling announces changes, and observers
   // may come back to this queue. Each is let go of as soon as it is
-  // cancelled, then its code.
+  // cancelled, then its code. A cancellation that throws (an observer, or
+  // a rule the queue asks) does not keep the rest from being cancelled; the
+  // first exception then reaches the caller.
+  std::exception_ptr thrown;
   for (std::vector<Cancelled>* list : {&waiting, &running}) {
     for (Cancelled& each : *list) {
-      each.operation->cancel();
+      try {
+        each.operation->cancel();
+      } catch (...) {
+        if (!thrown) thrown = std::current_exception();
+      }
       each.operation.reset();
       each.code = core_internal::ClosureCode();
     }
   }
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {

@@ -67,9 +67,13 @@
 // `didChangeValueForKey("isReady")`); the queue then looks at it at once. One
 // that does not announce is still started: while it answers false with
 // every dependency finished, the queue asks it again at each addition,
-// finish and announcement of the queue (only such operations are asked at
-// every turn); while it answers false with a dependency unfinished, the
-// queue asks it again when a dependency finishes.
+// finish and announcement of the queue, made on any thread whatever the
+// queue is doing (one that comes while every place is counted has it
+// asked at the next look that finds a place free; only such operations
+// are asked at every look, and once a look: an addition made from within
+// one of that look's asks, on its own thread, is in the look); while it
+// answers false with a dependency unfinished, the queue asks it again when
+// a dependency finishes.
 // Operations added keep running when the queue object is dropped. The
 // queue lets go of a finished operation once every observer of its finish
 // has been told and its completion block ran, so an operation outlives its
@@ -86,6 +90,23 @@
 // and calls no other code of the program under one: an override may call
 // any public method of its own queue, of another queue or of its own
 // operation (a wait for its own queue cannot return there, see the waits).
+// An override of `isReady()` or `isCancelled()` that throws: the ask counts
+// as a "not ready" it did not announce (the operation stays queued, held
+// once its dependencies have finished, and is asked again at the queue's
+// next look), the queue loses nothing (every operation it took to start
+// and did not start gives its place back; its count and maximum stay
+// right), the look goes on to its end, and then the first exception
+// reaches the caller whose call made the ask: `addOperation` (when it is
+// the added operation's own first ask, the operation is not added and may
+// be added again; a later ask's, with the operation added),
+// `setMaxConcurrentOperationCount`, `cancelAllOperations` (once every
+// operation is cancelled), or the outermost `didChangeValueForKey` of the
+// change that made the look (`cancel()`, `start()`, `addDependency()`, an
+// announcement of the program's own), once the change was told to every
+// dependent, observer and queue and the completion block ran. Asked on a
+// worker of the global pool (the look after a finish there), it is an
+// exception escaping a block of that pool: the program stops with
+// "Uncaught exception in a block on queue", as for any other.
 // Operations are made with `std::make_shared`; an operation can be in one
 // queue, once (else `fatal`). Thread-safe.
 // Forked child: the operations added in the parent are the parent's; the
@@ -227,9 +248,14 @@ class Operation : public std::enable_shared_from_this<Operation> {
   std::atomic<bool> completionRan_{false};
   std::atomic<bool> enqueued_{false};
   // The queue's state (`OperationQueue::State`) once added, held for as
-  // long as the operation: written once, before `queued_` points at it.
+  // long as the operation: written before `queued_` points at it, and read
+  // by a queue only for an operation it lists.
   std::shared_ptr<void> queue_;
   std::atomic<void*> queued_{nullptr};
+  // The states of queues whose addition of it failed (its first ask
+  // threw) before it was added to another: a change told meanwhile may be
+  // on its way to one. Only `addOperation` touches it, one at a time.
+  std::vector<std::shared_ptr<void>> formerQueues_;
   // Changes of "isReady" or "isCancelled" told to the queue, which asks the
   // operation outside its lock and asks again when one came meanwhile.
   std::atomic<std::uint64_t> readinessChanges_{0};
