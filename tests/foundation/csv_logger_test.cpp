@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "vantrel/foundation/logs/csv_logger.h"
 #include "vantrel/foundation/logs/internal/log_date.h"
 #include "vantrel/foundation/logs/internal/log_file_writer.h"
+#include "vantrel/platform/posix/unique_fd.h"
 
 namespace vantrel::csv_logger_test {
 namespace {
@@ -141,6 +143,19 @@ std::vector<std::vector<std::string>> readCsvRecords(std::string_view text) {
   return records;
 }
 
+// A record as a failure message shows it: a long field cut to its ends,
+// so that a record of megabytes makes a short message.
+std::string shortText(const std::vector<std::string>& record) {
+  std::string text = "{";
+  for (const std::string& field : record) {
+    text += field.size() <= 80 ? "\"" + field + "\""
+                               : "\"" + field.substr(0, 40) + "\" ... \"" + field.substr(field.size() - 40) + "\" (" +
+                                     std::to_string(field.size()) + " bytes)";
+    text += " ";
+  }
+  return text + "}";
+}
+
 TEST(CsvLoggerTest, ValuesWithSeparatorsQuotesOrLineBreaksAreQuoted) {
   TemporaryDirectory tmp;
   auto logger = CsvLogger::createWithLogFileUrl("quoted", fileUrl(tmp.path() / "quoted.log"));
@@ -199,13 +214,22 @@ TEST(CsvLoggerTest, TornLastLineIsEndedBeforeTheNextRecord) {
 TEST(CsvLoggerTest, TornRecordsAreEndedWhateverStateTheyStoppedIn) {
   const std::string date = "2017-03-05 14:07:09.042";
   const std::string whole = date + ",k,\"a\nb\"\n";  // a whole record whose value holds a line feed
+  constexpr std::size_t kWindow = foundation_internal::LogFileWriter::kTailWindow;
   // Over the window a writer reads: only the last dated line in it tells
   // where the last record starts.
   std::string big;
-  while (big.size() <= foundation_internal::LogFileWriter::kTailWindow) big += whole;
-  // With no dated line in the window, the last byte tells.
+  while (big.size() <= kWindow) big += whole;
+  // With no dated line in the window, the file is read from its start.
   std::string undated;
-  while (undated.size() <= foundation_internal::LogFileWriter::kTailWindow) undated += "plain line\n";
+  while (undated.size() <= kWindow) undated += "plain line\n";
+  // `start`, then a quoted value's lines up to `length` bytes in all, torn
+  // there: from the window's start on, no line in it may start a record.
+  const auto quotedTo = [](std::string start, std::size_t length) {
+    const std::string lines = "a line of the value\n";
+    while (start.size() + lines.size() <= length) start += lines;
+    return start + lines.substr(0, length - start.size());
+  };
+  const std::string torn = date + ",k,\"";
   const struct {
     const char* name;
     std::string before;
@@ -230,6 +254,14 @@ TEST(CsvLoggerTest, TornRecordsAreEndedWhateverStateTheyStoppedIn) {
       {"long file, whole", big, "", false},
       {"long file of undated lines, inside a field", undated + "tor", "\x18\n", true},
       {"long file of undated lines, whole", undated, "", false},
+      // The torn record's state is read from its start, however far back.
+      {"torn a byte short of the window from its dated start", whole + quotedTo(torn, kWindow - 1), "\x18\"\n", true},
+      {"torn at the window's length from its dated start", whole + quotedTo(torn, kWindow), "\x18\"\n", true},
+      {"torn at twice the window, at a quoted line feed", whole + quotedTo(torn, 2 * kWindow - 1) + "\n",
+       "\x18\"\n", true},
+      {"torn in an undated quoted value longer than the window", whole + whole + quotedTo("\"", kWindow + kWindow / 2),
+       "\x18\"\n", true},
+      {"no dated line, a quote opened at the file's start", quotedTo("\"", kWindow + kWindow / 2), "\x18\"\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +272,9 @@ TEST(CsvLoggerTest, TornRecordsAreEndedWhateverStateTheyStoppedIn) {
     logger->log({"after", "x,\"y\"\nz"});
     ASSERT_TRUE(logger->flush(kFlushBound));
     const std::string contents = readFile(file);
-    ASSERT_EQ(contents.substr(0, c.before.size() + c.end.size()), c.before + c.end);
+    // The torn bytes stay as they are; the end follows them.
+    ASSERT_TRUE(contents.starts_with(c.before));
+    ASSERT_EQ(contents.substr(c.before.size(), c.end.size()), c.end);
     expectLogContents(contents.substr(c.before.size() + c.end.size()), {{true, ",after,\"x,\"\"y\"\"\nz\"\n"}});
     // The long files' leading whole records read as they are written; the
     // reader starts after them.
@@ -249,13 +283,107 @@ TEST(CsvLoggerTest, TornRecordsAreEndedWhateverStateTheyStoppedIn) {
                                                                      : 0;
     const auto records = readCsvRecords(std::string_view(contents).substr(wholeRecords));
     ASSERT_GE(records.size(), 1u);
-    EXPECT_EQ(records.back(), (std::vector<std::string>{records.back().at(0), "after", "x,\"y\"\nz"}));
+    if (wholeRecords == 0 && c.before.starts_with(whole)) {
+      EXPECT_TRUE(records.front() == (std::vector<std::string>{date, "k", "a\nb"})) << shortText(records.front());
+    }
+    EXPECT_TRUE(records.back() == (std::vector<std::string>{records.back().at(0), "after", "x,\"y\"\nz"}))
+        << shortText(records.back());
     if (c.torn) {
       ASSERT_GE(records.size(), 2u);
       const std::string& last = records[records.size() - 2].back();
-      EXPECT_TRUE(!last.empty() && last.back() == '\x18') << last;
+      EXPECT_TRUE(!last.empty() && last.back() == '\x18') << shortText({last});
     }
   }
+}
+
+// A line of `logLine` is written as given and may leave a quoted value
+// open: the entry after it first ends that record, also in the same write,
+// and nothing more is ended after the row that follows, in that write or
+// the next. Another open holds the file's lock while the first entries are
+// logged, so that one batch takes them all.
+TEST(CsvLoggerTest, LineLeavingAQuoteOpenIsEndedBeforeTheNextEntryOfItsBatch) {
+  struct Line {
+    std::string text;
+    bool dated;
+    std::string end;  // written before the next entry
+  };
+  const struct {
+    const char* name;
+    std::vector<Line> lines;  // logged before the row
+  } cases[] = {
+      {"a quote opened after the date's comma", {{",\"open quote", true, "\x18\"\n"}}},
+      {"a quote opened in a second field", {{"a,\"b", true, "\x18\"\n"}}},
+      {"an undated line that opens a quote", {{"\"undated line", false, "\x18\"\n"}}},
+      {"two lines that open quotes", {{"\"one", false, "\x18\"\n"}, {"two,\"", true, "\x18\"\n"}}},
+      {"a quote closed within the line", {{"a,\"b\"", true, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory tmp;
+    const fs::path file = tmp.path() / "open.log";
+    auto logger = CsvLogger::createWithLogFileUrl("open", fileUrl(file));
+    posix::UniqueFd holder(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    for (const Line& line : c.lines) logger->logLine(line.text, line.dated);
+    logger->log({"after", "x"});
+    logger->logLine("then", false);
+    holder.reset();
+    ASSERT_TRUE(logger->flush(kFlushBound));
+    logger->log({"later"});
+    ASSERT_TRUE(logger->flush(kFlushBound));
+    const std::string contents = readFile(file);
+    std::vector<Expected> expected;
+    for (const Line& line : c.lines) expected.push_back({line.dated, line.text + "\n" + line.end});
+    expected.push_back({true, ",after,x\n"});
+    expected.push_back({false, "then\n"});
+    expected.push_back({true, ",later\n"});
+    expectLogContents(contents, expected);
+    const auto records = readCsvRecords(contents);
+    ASSERT_EQ(records.size(), c.lines.size() + 3);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const std::string& last = records[i].back();
+      EXPECT_EQ(!last.empty() && last.back() == '\x18', !c.lines[i].end.empty()) << last;
+    }
+    const std::vector<std::string>& row = records[c.lines.size()];
+    EXPECT_EQ(row, (std::vector<std::string>{row.at(0), "after", "x"}));
+    EXPECT_TRUE(isLogDate(row.at(0)));
+  }
+}
+
+// Another writer appends more than the window after the logger's last
+// write, and stops inside a quoted value, with no dated line in what it
+// wrote: the logger reads that from its own last end, which still holds,
+// not from the last dated line before it, which here is inside its own
+// last value and would leave it in the wrong state.
+TEST(CsvLoggerTest, RecordTornPastTheWindowAfterTheLoggersLastWriteIsReadFromThatWrite) {
+  TemporaryDirectory tmp;
+  const fs::path file = tmp.path() / "appended.log";
+  auto logger = CsvLogger::createWithLogFileUrl("appended", fileUrl(file));
+  const std::string misleading = "a\n2017-03-05 14:07:09.042,\"";
+  logger->log({"first", misleading});
+  ASSERT_TRUE(logger->flush(kFlushBound));
+  const std::string before = readFile(file);
+  std::string appended;
+  std::size_t plainLines = 0;
+  for (; appended.size() <= foundation_internal::LogFileWriter::kTailWindow; ++plainLines) appended += "plain line\n";
+  appended += "\"torn";
+  {
+    std::ofstream other(file, std::ios::app | std::ios::binary);
+    other << appended;
+  }
+  logger->log({"after", "x"});
+  ASSERT_TRUE(logger->flush(kFlushBound));
+  const std::string contents = readFile(file);
+  const std::string end = "\x18\"\n";
+  ASSERT_TRUE(contents.starts_with(before + appended));
+  ASSERT_EQ(contents.substr(before.size() + appended.size(), end.size()), end);
+  expectLogContents(contents.substr(before.size() + appended.size() + end.size()), {{true, ",after,x\n"}});
+  const auto records = readCsvRecords(contents);
+  ASSERT_EQ(records.size(), plainLines + 3);
+  EXPECT_EQ(records.front(), (std::vector<std::string>{records.front().at(0), "first", misleading}));
+  EXPECT_EQ(records[records.size() - 2], std::vector<std::string>{"torn\x18"});
+  EXPECT_EQ(records.back(), (std::vector<std::string>{records.back().at(0), "after", "x"}));
 }
 
 // A record another writer leaves torn while the logger is open is ended by

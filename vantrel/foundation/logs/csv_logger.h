@@ -33,10 +33,13 @@
 // inside a field, CAN, a quote and a line feed inside a quoted value, a
 // comma, CAN and a line feed right after a quote. The torn bytes stay as
 // they are; the torn record's last field ends in CAN. A `logLine` whose
-// text leaves a quoted value open is ended the same way at the next write.
-// A logger reads what others appended since its own last write; on its
-// first write it reads the file's last MiB at most (see
-// internal/log_file_writer.h). The creators throw `CsvLogger::Errur`; a
+// text leaves a quoted value open is ended the same way before the next
+// entry, also when both go in one write. A logger reads what others
+// appended since its own last write; on its first write it reads the
+// file's last MiB, and when no line in it starts with a date (undated
+// lines, or one record longer than that), the torn record from its start:
+// back to the last line that starts with a date, else to the file's start
+// (see internal/log_file_writer.h). The creators throw `CsvLogger::Errur`; a
 // name that is no file name ("", ".", "..", one holding "/") is printed on
 // standard error and refused with cannotCreateFile.
 //

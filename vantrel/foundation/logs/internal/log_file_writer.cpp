@@ -70,6 +70,62 @@ posix::UniqueFd openForAppending(const char* path, bool& readable) {
   return fd;
 }
 
+// `bytes` becomes the `bytes.size()` bytes of `fd` from `offset` on; false
+// when a read fails or comes short (a file cut shorter meanwhile).
+bool readAt(int fd, std::int64_t offset, std::string& bytes) {
+  // The descriptor's offset serves no write: O_APPEND places every one.
+  if (::lseek(fd, offset, SEEK_SET) != offset) return false;
+  const posix::ReadFullResult read = posix::readFull(fd, bytes.data(), bytes.size());
+  return !read.error && read.bytesRead == bytes.size();
+}
+
+// The state at `end` of a file whose bytes from `end` on hold no line that
+// starts with a log date, so the record torn there started before `end`:
+// read from that start, the last line before `end` that starts with a log
+// date, else `stop` (the file's start, or an end where the state is known
+// to be `stopState`), whichever comes first. Both ways in pieces of
+// `kTailWindow`, so a record of any length costs that much memory: back
+// to its start, then forward to `end`. nullopt when a read fails.
+std::optional<CsvScan> csvStateBefore(int fd, std::int64_t end, std::int64_t size, std::int64_t stop,
+                                      CsvScan stopState) {
+  const auto window = static_cast<std::int64_t>(LogFileWriter::kTailWindow);
+  std::string piece;
+  // The piece in hand holds [from, to), and a few bytes past it, so that a
+  // line feed at its very end shows whether a date follows.
+  std::int64_t from = end;
+  std::int64_t to = end;
+  std::optional<std::int64_t> dated;
+  while (!dated && from > stop) {
+    to = from;
+    from = std::max(stop, to - window);
+    piece.resize(static_cast<std::size_t>(std::min(size, to + static_cast<std::int64_t>(kDateBytes)) - from));
+    if (!readAt(fd, from, piece)) return std::nullopt;
+    for (auto e = static_cast<std::size_t>(to - from); e > 0;) {
+      const std::size_t feed = piece.rfind('\n', e - 1);
+      if (feed == std::string::npos) break;
+      if (startsWithLogDate(std::string_view(piece).substr(feed + 1))) {
+        dated = from + static_cast<std::int64_t>(feed) + 1;
+        break;
+      }
+      e = feed;
+    }
+  }
+  const std::int64_t recordStart = dated.value_or(stop);
+  CsvScan state = dated ? CsvScan::recordStart : stopState;
+  if (recordStart < to) {
+    state = scanCsv(std::string_view(piece).substr(static_cast<std::size_t>(recordStart - from),
+                                                   static_cast<std::size_t>(to - recordStart)),
+                    state);
+  }
+  for (std::int64_t at = to; at < end; at = to) {
+    to = std::min(end, at + window);
+    piece.resize(static_cast<std::size_t>(to - at));
+    if (!readAt(fd, at, piece)) return std::nullopt;
+    state = scanCsv(piece, state);
+  }
+  return state;
+}
+
 // `out` (which has room for them) becomes the last `count` bytes of
 // `before` followed by `after`, or all of them when there are fewer.
 void keepLastBytes(std::string& out, std::size_t count, std::string_view before, std::string_view after) {
@@ -368,7 +424,16 @@ std::optional<CsvScan> LogFileWriter::csvTail(State& s, std::int64_t size) {
   s.tail.resize(read.bytesRead);
   if (whole) keepLastBytes(s.lookedTail, kKnownTailBytes, fromKnown ? s.knownTail : std::string_view(), s.tail);
   if (fromKnown) return scanCsv(s.tail, s.knownState);
-  return csvTailState(s.tail, start == 0);
+  if (const std::optional<CsvScan> state = csvTailState(s.tail, start == 0)) return state;
+  if (!whole) return std::nullopt;
+  // No line in the window starts a record: the torn one started before it.
+  // The search for its start ends at the writer's own end when that still
+  // holds (it lies before the window), else at the file's start.
+  const bool knownBefore = s.knownEnd >= 0 && s.knownEnd < start;
+  const std::optional<CsvScan> before = csvStateBefore(s.fd.get(), start, size, knownBefore ? s.knownEnd : 0,
+                                                       knownBefore ? s.knownState : CsvScan::recordStart);
+  if (!before) return std::nullopt;
+  return scanCsv(s.tail, *before);
 }
 
 bool LogFileWriter::knownEndHolds(State& s) {
@@ -506,19 +571,33 @@ std::uint64_t LogFileWriter::writeBatch(State& s, const std::vector<Entry>& batc
   // Checked for every batch, not once at opening: another process on the
   // same file may have died mid-record since.
   std::int64_t size = -1;
+  // For `csvRows`: where a reader stands in the batch so far. A line of
+  // `logLine` may leave a quoted value open; the next entry first ends that
+  // record as a torn one is ended, so it stands on its own. A row's values
+  // are quoted as RFC 4180 asks (`CsvLogger::log`): it ends its record.
+  CsvScan state = CsvScan::recordStart;
   try {
     std::size_t bytes = kTornQuotedEnd.size();
-    for (const Entry& entry : batch) bytes += kDateBytes + entry.text.size() + 2;
+    for (const Entry& entry : batch) {
+      bytes += kDateBytes + entry.text.size() + 2;
+      // The end the next entry may need after a line.
+      if (records_ == Records::csvRows && entry.kind != Kind::row) bytes += kTornQuotedEnd.size();
+    }
     if (bytes > batchByteLimit.load(std::memory_order_relaxed)) throw std::bad_alloc();
     s.buffer.reserve(bytes);
     s.ends.reserve(batch.size());
     s.buffer += tornRecordEnd(s, size);
     for (const Entry& entry : batch) {
+      s.buffer += tornCsvRecordEnd(state);
+      const std::size_t start = s.buffer.size();
       if (entry.kind != Kind::plainLine) appendDate_(s.buffer, entry.date);
       if (entry.kind == Kind::row) s.buffer += ',';
       s.buffer += entry.text;
       s.buffer += '\n';
       s.ends.push_back(s.buffer.size());
+      if (records_ == Records::csvRows) {
+        state = entry.kind == Kind::row ? CsvScan::recordStart : scanCsv(std::string_view(s.buffer).substr(start));
+      }
     }
   } catch (const std::bad_alloc&) {
     // Nothing was written: the batch is lost, and the writer goes on.
@@ -543,7 +622,7 @@ std::uint64_t LogFileWriter::writeBatch(State& s, const std::vector<Entry>& batc
     const bool adjacent = size >= 0 && end == size + static_cast<std::int64_t>(s.buffer.size());
     s.knownEnd = adjacent ? end : -1;
     if (adjacent) {
-      s.knownState = scanCsv(s.buffer);
+      s.knownState = state;
       keepLastBytes(s.knownTail, kKnownTailBytes, s.lookedTail, s.buffer);
     }
   }

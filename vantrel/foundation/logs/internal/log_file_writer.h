@@ -58,6 +58,10 @@
 //   right after a comma) `kTornLineEnd`, inside a quoted value
 //   `kTornQuotedEnd` (which closes the quote), right after a quote that may
 //   have closed the value `kTornAfterQuoteEnd` (a last field of its own).
+//   The writer's own lines may leave a quoted value open as well (the text
+//   of a line is the owner's, written as given; a row's values are quoted):
+//   the entry after such a line, in the same batch too, starts with the end
+//   of that record.
 //   The writer knows the state at the end of what it wrote last, so it
 //   reads only what others appended since (mostly nothing: one fstat and
 //   one pread). It trusts that end only while the last 32 bytes it knows
@@ -66,14 +70,24 @@
 //   even to the same size and ending in the writer's last short line, reads
 //   afresh, and so does one whose last 32 bytes it does not all know (the
 //   look before its last write could not read them).
-//   Otherwise (its first batch, a file changed under it) it reads at most
-//   `kTailWindow` bytes from the end: the whole file when it is no longer,
-//   else from the last line in that window that starts with a log date,
-//   where a record starts. With no such line in the window (undated lines
-//   only, or one record longer than the window) it falls back to the look
-//   at the last byte. Reading from its own end or from the file's start is
-//   exact; the search for a dated line can be misled only by a quoted value
-//   holding a line feed directly followed by a log date.
+//   Otherwise (its first batch, a file changed under it, or more than a
+//   window appended by others) it reads the last `kTailWindow` bytes: the
+//   whole file when it is no longer, else from the last line in them that
+//   starts with a log date, where a record starts. With no such line there
+//   (undated lines only, or one record longer than the window) the torn
+//   record started further back, and its state is read from its true
+//   start: the writer looks back, in pieces of `kTailWindow`, for the last
+//   line that starts with a log date, stopping at its own last end when
+//   that still holds (then what others appended is all it reads) or at the
+//   file's start, and reads forward from there, piece by piece, to the
+//   window. That costs the torn record's bytes read twice (back to its
+//   start, then forward), with a window or two of memory whatever its
+//   length; it happens only when the writer does not know its end within
+//   the last MiB and that MiB holds no dated line, and an undated file is
+//   read from its start on a writer's first batch. Reading from its own end
+//   or from the file's start is exact; the search for a dated line can be
+//   misled only by a quoted value holding a line feed directly followed by
+//   a log date.
 #pragma once
 
 #include <atomic>
