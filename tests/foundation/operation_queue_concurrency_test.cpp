@@ -538,47 +538,57 @@ class Blocker : public Operation {
 // right, and an operation whose first ask throws at `addOperation` is not
 // added and may be added again.
 TEST(OperationQueueConcurrencyTest, ARuleThatThrowsLeavesTheQueueWhole) {
-  finishesOrEnds("operations taken in a turn raised by a new maximum", [] {
-    auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
-    auto blocker = std::make_shared<Blocker>();
-    queue->addOperation(blocker);
-    ASSERT_TRUE(becomes([&] { return blocker->running.load(); }));
-    auto saysNo = answering(false);
-    auto throws = answering(true);
-    queue->addOperation(saysNo);
-    queue->addOperation(throws);
-    EXPECT_THROW(queue->setMaxConcurrentOperationCount(3), RuleError);
-    EXPECT_EQ(queue->operationCount(), 3);
-    blocker->released = true;
-    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
-    EXPECT_EQ(saysNo->runs, 1);
-    EXPECT_EQ(throws->runs, 1);
-    EXPECT_TRUE(runAtOnce(queue, 3)) << "the queue runs fewer at once than its maximum";
-  });
-  finishesOrEnds("operations made ready by a cancelled dependency the program starts", [] {
-    auto queue = OperationQueue::fromMaxConcurrentOperationCount(4);
-    auto blocker = std::make_shared<Blocker>();
-    queue->addOperation(blocker);
-    ASSERT_TRUE(becomes([&] { return blocker->running.load(); }));
-    auto dependency = std::make_shared<Operation>();
-    std::atomic<int> completions = 0;
-    dependency->setCompletionBlock([&completions] { ++completions; });
-    auto saysNo = answering(false);
-    auto throws = answering(true);
-    for (const auto& operation : {saysNo, throws}) {
-      operation->addDependency(dependency);
-      queue->addOperation(operation);
-    }
-    dependency->cancel();
-    EXPECT_THROW(dependency->start(), RuleError);
-    EXPECT_TRUE(dependency->isFinished());
-    EXPECT_EQ(completions, 1) << "the completion block of the finish whose look threw";
-    blocker->released = true;
-    ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
-    EXPECT_EQ(saysNo->runs, 1);
-    EXPECT_EQ(throws->runs, 1);
-    EXPECT_TRUE(runAtOnce(queue, 4)) << "the queue runs fewer at once than its maximum";
-  });
+  // Two ways to take, in one look, an operation that answers no at its last
+  // ask and one that throws there, while another runs: the two may start
+  // once it finishes, and the queue runs as many at once as its maximum.
+  const struct {
+    const char* name;
+    std::int64_t maximum;
+    // Queues both on `queue` (whose maximum is 1 and whose one place is
+    // taken) and makes the look that throws.
+    std::function<void(OperationQueue& queue, const std::shared_ptr<Ruled>& saysNo,
+                       const std::shared_ptr<Ruled>& throws)>
+        look;
+  } takenInOneLook[] = {
+      {"operations taken in a look raised by a new maximum", 3,
+       [](OperationQueue& queue, const std::shared_ptr<Ruled>& saysNo, const std::shared_ptr<Ruled>& throws) {
+         queue.addOperation(saysNo);
+         queue.addOperation(throws);
+         EXPECT_THROW(queue.setMaxConcurrentOperationCount(3), RuleError);
+         EXPECT_EQ(queue.operationCount(), 3);
+       }},
+      {"operations made ready by a cancelled dependency the program starts", 4,
+       [](OperationQueue& queue, const std::shared_ptr<Ruled>& saysNo, const std::shared_ptr<Ruled>& throws) {
+         queue.setMaxConcurrentOperationCount(4);
+         auto dependency = std::make_shared<Operation>();
+         std::atomic<int> completions = 0;
+         dependency->setCompletionBlock([&completions] { ++completions; });
+         for (const auto& operation : {saysNo, throws}) {
+           operation->addDependency(dependency);
+           queue.addOperation(operation);
+         }
+         dependency->cancel();
+         EXPECT_THROW(dependency->start(), RuleError);
+         EXPECT_TRUE(dependency->isFinished());
+         EXPECT_EQ(completions, 1) << "the completion block of the finish whose look threw";
+       }},
+  };
+  for (const auto& c : takenInOneLook) {
+    finishesOrEnds(c.name, [&c] {
+      auto queue = OperationQueue::fromMaxConcurrentOperationCount(1);
+      auto blocker = std::make_shared<Blocker>();
+      queue->addOperation(blocker);
+      ASSERT_TRUE(becomes([&] { return blocker->running.load(); }));
+      auto saysNo = answering(false);
+      auto throws = answering(true);
+      c.look(*queue, saysNo, throws);
+      blocker->released = true;
+      ASSERT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+      EXPECT_EQ(saysNo->runs, 1);
+      EXPECT_EQ(throws->runs, 1);
+      EXPECT_TRUE(runAtOnce(queue, static_cast<int>(c.maximum))) << "the queue runs fewer at once than its maximum";
+    });
+  }
   finishesOrEnds("a rule asked as its dependency's finish is announced", [] {
     auto queue = OperationQueue::fromMaxConcurrentOperationCount(4);
     auto dependency = std::make_shared<Operation>();
