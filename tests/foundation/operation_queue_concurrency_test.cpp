@@ -655,5 +655,139 @@ TEST(OperationQueueConcurrencyTest, ARuleThatThrowsLeavesTheQueueWhole) {
   });
 }
 
+// The answer of a rule the queue asked outside its lock stands only if no
+// event came to the queue after the ask began. Here an operation taken to
+// start reads its condition at its last ask, and answers "no" only after
+// the condition turned to yes (unannounced) and another thread made an
+// event whose look found a place free: an addition of a ready operation,
+// the finish of a running one, or another operation announcing that it is
+// ready. The taken operation is asked again and starts, at every maximum.
+TEST(OperationQueueConcurrencyTest, AnEventWhileATakenOperationIsAskedALastTimeHasItAskedAgain) {
+  struct Event {
+    const char* name;
+    bool finishes;  // a running operation is there to finish (else every place but the taken one is free)
+    // Made on another thread; returns once the event's look is over.
+    std::function<void(const std::shared_ptr<OperationQueue>&, const std::shared_ptr<Blocker>& running,
+                       const std::shared_ptr<Work>& gated)>
+        make;
+  };
+  const Event events[] = {
+      {"an addition of a ready operation", false,
+       [](const std::shared_ptr<OperationQueue>& queue, const std::shared_ptr<Blocker>&, const std::shared_ptr<Work>&) {
+         queue->addOperation(std::make_shared<Operation>());
+       }},
+      {"the finish of a running operation", true,
+       [](const std::shared_ptr<OperationQueue>&, const std::shared_ptr<Blocker>& running,
+          const std::shared_ptr<Work>&) {
+         // Its completion block runs once the finish's look is over.
+         auto looked = std::make_shared<std::atomic<bool>>(false);
+         running->setCompletionBlock([looked] { looked->store(true); });
+         running->released = true;
+         EXPECT_TRUE(becomes([&] { return looked->load(); }));
+       }},
+      {"another operation announcing that it is ready", false,
+       [](const std::shared_ptr<OperationQueue>&, const std::shared_ptr<Blocker>&, const std::shared_ptr<Work>& gated) {
+         gated->allow();
+       }},
+  };
+  for (const std::int64_t maximum : {std::int64_t{2}, std::int64_t{3}, OperationQueue::defaultMaxConcurrentOperationCount}) {
+    for (const Event& event : events) {
+      const std::string name = std::string(event.name) + " at maximum " + std::to_string(maximum);
+      const bool failedBefore = HasFailure();
+      finishesOrEnds(name, [&event, maximum] {
+        auto queue = OperationQueue::create("throttled");
+        queue->setMaxConcurrentOperationCount(maximum);
+        Watch watch;
+        auto running = std::make_shared<Blocker>();
+        if (event.finishes) {
+          queue->addOperation(running);
+          ASSERT_TRUE(becomes([&] { return running->running.load(); }));
+        }
+        auto gated = std::make_shared<Work>(watch, true, true);
+        queue->addOperation(gated);
+        // Yes when added; at its last ask it reads "closed", waits for the
+        // event, and answers that; open from then on.
+        auto open = std::make_shared<std::atomic<bool>>(false);
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        auto askedLast = std::make_shared<std::atomic<bool>>(false);
+        auto eventMade = std::make_shared<std::atomic<bool>>(false);
+        auto taken = std::make_shared<Ruled>();
+        taken->readyRule = [open, asks, askedLast, eventMade] {
+          if (++*asks == 1) return true;
+          const bool answer = open->load();
+          if (!askedLast->exchange(true)) (void)becomes([&] { return eventMade->load(); });
+          return answer;
+        };
+        std::thread other([&] {
+          ASSERT_TRUE(becomes([&] { return askedLast->load(); }));
+          open->store(true);
+          event.make(queue, running, gated);
+          eventMade->store(true);
+        });
+        queue->addOperation(taken);
+        other.join();
+        EXPECT_TRUE(becomes([&] { return taken->runs.load() == 1; })) << "the taken operation never started";
+        running->released = true;
+        gated->allow();
+        EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+        EXPECT_EQ(taken->runs, 1);
+        EXPECT_EQ(queue->operationCount(), 0);
+      });
+      if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << name;
+    }
+  }
+}
+
+// Every announcement of "isReady" by an operation of the queue asks its
+// held operations again, also one that leaves its own operation not
+// ready, and so does `addDependency()` on a queued operation (which
+// announces it): a held operation whose rule turned to yes unannounced
+// starts there.
+TEST(OperationQueueConcurrencyTest, AnAnnouncementThatLeavesItsOperationNotReadyStillAsksTheHeldOnes) {
+  struct Announcement {
+    const char* name;
+    void (*announce)(const std::shared_ptr<Work>& gated, const std::shared_ptr<Operation>& waiting);
+  };
+  const Announcement announcements[] = {
+      {"an announcement of \"isReady\" by an operation still not ready",
+       [](const std::shared_ptr<Work>& gated, const std::shared_ptr<Operation>&) {
+         gated->willChangeValueForKey("isReady");
+         gated->didChangeValueForKey("isReady");
+       }},
+      {"addDependency on a queued operation",
+       [](const std::shared_ptr<Work>&, const std::shared_ptr<Operation>& waiting) {
+         waiting->addDependency(std::make_shared<Operation>());
+       }},
+  };
+  for (const std::int64_t maximum : {std::int64_t{1}, OperationQueue::defaultMaxConcurrentOperationCount}) {
+    for (const Announcement& announcement : announcements) {
+      const std::string name = std::string(announcement.name) + " at maximum " + std::to_string(maximum);
+      const bool failedBefore = HasFailure();
+      finishesOrEnds(name, [&announcement, maximum] {
+        auto queue = OperationQueue::create("held");
+        queue->setMaxConcurrentOperationCount(maximum);
+        Watch watch;
+        auto gated = std::make_shared<Work>(watch, true, true);
+        queue->addOperation(gated);
+        auto gate = std::make_shared<Operation>();
+        auto waiting = std::make_shared<Ruled>();
+        waiting->addDependency(gate);
+        queue->addOperation(waiting);
+        auto open = std::make_shared<std::atomic<bool>>(false);
+        auto held = ruledOn(queue, [open] { return open->load(); });
+        open->store(true);  // unannounced
+        announcement.announce(gated, waiting);
+        EXPECT_TRUE(becomes([&] { return held->runs.load() == 1; })) << "the held operation never started";
+        EXPECT_EQ(gated->runs, 0);
+        EXPECT_EQ(waiting->runs, 0);
+        queue->cancelAllOperations();
+        EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
+        EXPECT_EQ(queue->operationCount(), 0);
+      });
+      if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::operation_queue_concurrency_test

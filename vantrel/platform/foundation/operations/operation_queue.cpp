@@ -51,12 +51,21 @@ struct Announcement {
   }
 
   void look(const std::shared_ptr<OperationQueue::State>& state) {
-    if (firstQueue == state || std::find(moreQueues.begin(), moreQueues.end(), state) != moreQueues.end()) return;
+    if (gathered(state)) return;
     if (!firstQueue) {
       firstQueue = state;
     } else {
       moreQueues.push_back(state);
     }
+  }
+  // A queue whose event made nothing of its own startable (an announcement
+  // that leaves its operation not ready), for its held operations: looked
+  // at after the others.
+  void lookLast(const std::shared_ptr<OperationQueue::State>& state) {
+    if (std::find(lastQueues.begin(), lastQueues.end(), state) == lastQueues.end()) lastQueues.push_back(state);
+  }
+  [[nodiscard]] bool gathered(const std::shared_ptr<OperationQueue::State>& state) const {
+    return firstQueue == state || std::find(moreQueues.begin(), moreQueues.end(), state) != moreQueues.end();
   }
   void hold(Hold held) {
     if (!firstHold.operation) {
@@ -77,6 +86,7 @@ struct Announcement {
 
   std::shared_ptr<OperationQueue::State> firstQueue;
   std::vector<std::shared_ptr<OperationQueue::State>> moreQueues;
+  std::vector<std::shared_ptr<OperationQueue::State>> lastQueues;
   Hold firstHold;
   std::vector<Hold> moreHolds;
   std::exception_ptr thrown;
@@ -523,6 +533,15 @@ struct Turn {
   bool again;
   Turn* outer;
   std::exception_ptr thrown;  // the first an ask threw: reaches the caller once the look is over
+  // The queue's events this thread made during the look (from within its
+  // asks): they are in the look, and do not have the held operations asked
+  // again in it.
+  std::uint64_t own = 0;
+  // When the look last asked the held operations: the queue's event count
+  // then, and `own` then.
+  bool askedHeld = false;
+  std::uint64_t askedHeldAt = 0;
+  std::uint64_t ownWhenAskedHeld = 0;
 };
 thread_local Turn* turning = nullptr;
 
@@ -536,16 +555,29 @@ thread_local const Operation* asking = nullptr;
 
 // The queue asks an operation's readiness (`isReady()`, `isCancelled()`,
 // the class's own code, which may call back into this queue or another)
-// outside its lock, then takes the answer under the lock unless the
-// operation announced a change of it meanwhile (`readinessChanges_`), in
-// which case it asks again.
+// outside its lock, then takes the answer under the lock. A yes stands
+// unless the operation announced a change of it meanwhile
+// (`readinessChanges_`), in which case it is asked again. A no stands only
+// if no event came to the queue since the ask began (`Part::events`: an
+// addition, a finish, an announcement of "isReady" or "isCancelled" by one
+// of its operations, a change of its maximum), other than those the
+// asking thread made from within the asks of its own look; otherwise the
+// held operations are due to be asked again (`Part::heldAskedAt`), and the
+// thread that took the answer looks again. Each event is followed by a
+// look on the thread that made it, which asks the held operations when
+// one came since they were last asked and a place is free; an answer
+// taken while every place is counted is asked again by the look of the
+// thread that frees one (a finish, or a look giving a place back). So no
+// event is lost between an ask and its answer, whatever the operation's
+// place and whatever the maximum.
 struct OperationQueue::State {
   // Where a queued operation stands. Waiting: not ready, with a dependency
   // unfinished; its dependencies' finishes announce "isReady" on it. Held:
   // not ready although every dependency finished, so a rule of its own
-  // class holds it, which may change unannounced: asked again at each turn.
-  // Ready: ordered by priority, then by the order added. Running: started,
-  // or taken to start and being asked a last time (its place counted).
+  // class holds it, which may change unannounced: asked again after each
+  // event. Ready: ordered by priority, then by the order added. Running:
+  // started, or taken to start and being asked a last time (its place
+  // counted).
   enum class Place : std::uint8_t { waiting, held, ready, running };
   // Highest priority first, then first added first.
   using ReadyKey = std::pair<int, std::uint64_t>;
@@ -574,11 +606,12 @@ struct OperationQueue::State {
     std::map<std::uint64_t, Entry*> held;
     std::size_t running = 0;
     std::uint64_t nextOrder = 0;
-    // A look that was to ask the held operations found every place
-    // counted (another thread asking the ones it took a last time, or
-    // running ones): the next look that finds a place free asks them, so
-    // an addition, finish or announcement is never lost for want of one.
-    bool heldAskDue = false;
+    // The events that came to the queue (written under the mutex; read
+    // before an ask without it).
+    std::atomic<std::uint64_t> events{0};
+    // The event count as of which the answers of the held operations
+    // stand: they are asked again once `events` has moved past it.
+    std::uint64_t heldAskedAt = 0;
   };
   PerProcessPart<Part> part;
   std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
@@ -589,6 +622,54 @@ struct OperationQueue::State {
     const std::int64_t count = maxCount.load();
     if (count > 0) return static_cast<std::size_t>(count);
     return std::max(2u, std::thread::hardware_concurrency());
+  }
+
+  // This thread's look at this queue, if it is in one.
+  [[nodiscard]] Turn* turnHere() const {
+    for (Turn* t = turning; t != nullptr; t = t->outer) {
+      if (t->state == this) return t;
+    }
+    return nullptr;
+  }
+
+  // The queue's events as an ask begins, with this thread's own in its look.
+  struct Mark {
+    std::uint64_t events;
+    const Turn* turn;
+    std::uint64_t own;
+  };
+  [[nodiscard]] Mark mark(Part& p) const {
+    const Turn* turn = turnHere();
+    return Mark{p.events.load(std::memory_order_acquire), turn, turn != nullptr ? turn->own : 0};
+  }
+
+  // An event came to the queue (under the part's lock).
+  void noteEvent(Part& p) const {
+    p.events.store(p.events.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (Turn* turn = turnHere()) ++turn->own;
+  }
+
+  // Under the part's lock, once an entry was placed after an ask that began
+  // at `m`: a no that put it among the held stands only if no event came
+  // since, other than this thread's own in its look; otherwise the held
+  // ones are due to be asked again. Answers whether they are.
+  static bool heldAnswerStands(Part& p, const Entry& entry, const Mark& m) {
+    if (entry.place != Place::held) return true;
+    const std::uint64_t since = p.events.load(std::memory_order_relaxed) - m.events;
+    const std::uint64_t own = (m.turn != nullptr ? m.turn->own : 0) - m.own;
+    if (since == own) return true;
+    p.heldAskedAt = std::min(p.heldAskedAt, m.events);
+    return false;
+  }
+
+  // Whether this look is to ask the held operations (under the part's
+  // lock): an event came since they were last asked, other than this
+  // look's own since it asked them.
+  static bool heldAskDue(const Part& p, const Turn& turn) {
+    const std::uint64_t events = p.events.load(std::memory_order_relaxed);
+    if (events == p.heldAskedAt) return false;
+    return !(turn.askedHeld && p.heldAskedAt == turn.askedHeldAt &&
+             events - turn.askedHeldAt == turn.own - turn.ownWhenAskedHeld);
   }
 
   // Never asked under a lock.
@@ -635,21 +716,23 @@ struct OperationQueue::State {
 
   // A running entry taken to start and given back: where its answer says,
   // or ready again (to be asked again) when it announced a change meanwhile.
-  static void giveBack(Part& p, const Operation& operation, bool isStartable, std::uint64_t seen) {
+  static void giveBack(Part& p, const Operation& operation, const Mark& m, std::uint64_t seen) {
     auto found = p.entries.find(&operation);
     if (found == p.entries.end() || found->second.place != Place::running) return;
     --p.running;
-    place(p, found->second, isStartable || readinessChangesOf(operation) != seen);
+    place(p, found->second, readinessChangesOf(operation) != seen);
+    (void)heldAnswerStands(p, found->second, m);
   }
 
   // Asks `operation` whether it may start (outside every lock) and puts it
   // where the answer says, unless it is not queued here or running; asks
   // again when it announced a change meanwhile. Answers whether it was put
   // among the ready ones. An ask that throws counts as an unannounced no
-  // (held, when its dependencies have finished, and asked again at the
-  // next look); the exception goes on.
+  // (held, when its dependencies have finished, and asked again after the
+  // next event); the exception goes on. The caller looks at the queue next.
   bool settle(const Operation& operation) {
     for (;;) {
+      const Mark m = mark(here());
       const std::uint64_t seen = readinessChangesOf(operation);
       bool isStartable = false;
       std::exception_ptr thrown;
@@ -668,6 +751,7 @@ struct OperationQueue::State {
         }
         if (!thrown && readinessChangesOf(operation) != seen) continue;
         place(p, found->second, isStartable);
+        (void)heldAnswerStands(p, found->second, m);
       }
       if (thrown) std::rethrow_exception(thrown);
       return isStartable;
@@ -685,11 +769,9 @@ struct OperationQueue::State {
   }
 
   void startWhatMay() {
-    for (Turn* t = turning; t != nullptr; t = t->outer) {
-      if (t->state == this) {  // asked for by an operation this thread is asking: after its answer
-        t->again = true;
-        return;
-      }
+    if (Turn* t = turnHere()) {  // asked for by an operation this thread is asking: after its answer
+      t->again = true;
+      return;
     }
     Turn turn{this, false, turning, nullptr};
     turning = &turn;
@@ -697,41 +779,37 @@ struct OperationQueue::State {
       Turn& turn;
       ~Restore() { turning = turn.outer; }
     } restore{turn};
-    // The held ones are asked once a turn: asked again for what their own
-    // asks added, one that adds at each ask would never end. A look asked
-    // for by another thread meanwhile, which found no place free, has them
-    // asked again (`heldAskDue`).
-    bool askHeld = true;
     for (;;) {
       turn.again = false;
-      const bool placeFreed = takeTurn(turn, askHeld);
-      if (!placeFreed && !turn.again) break;
-      askHeld = false;
+      const bool lookAgain = takeTurn(turn);
+      if (!lookAgain && !turn.again) break;
     }
     // The look went to its end: what an ask threw reaches the caller now.
     if (turn.thrown) std::rethrow_exception(turn.thrown);
   }
 
-  // One look: asks the held operations whether they now may start (when
-  // `askHeld`, or when a look found no place for it meanwhile), takes the
-  // ready ones by priority while places are free, and asks each a last time
-  // (it may have taken back its readiness unannounced), all outside the
-  // lock; starts those that may. An ask that throws counts as an
-  // unannounced no, and the look goes on; the first exception is kept in
-  // `turn`. Answers whether one taken gave its place back.
-  bool takeTurn(Turn& turn, bool askHeld) {
+  // One look: asks the held operations whether they now may start (when an
+  // event came since they were last asked), takes the ready ones by
+  // priority while places are free, and asks each a last time (it may have
+  // taken back its readiness unannounced), all outside the lock; starts
+  // those that may. An ask that throws counts as an unannounced no, and the
+  // look goes on; the first exception is kept in `turn`. Answers whether to
+  // look again: one taken gave its place back, or an answer did not stand.
+  bool takeTurn(Turn& turn) {
     const std::uint64_t generation = forkGeneration();
     std::vector<StartOperation> asked;
     std::vector<StartOperation> taken;
+    Mark m{};
     {
       Part& p = here();
       std::lock_guard lock(p.mutex);
-      if (p.running >= limit()) {
-        if (askHeld) p.heldAskDue = true;
-        return false;
-      }
-      if (askHeld || p.heldAskDue) {
-        p.heldAskDue = false;
+      if (p.running >= limit()) return false;  // the held ones wait for a place: its look asks them
+      m = mark(p);
+      if (heldAskDue(p, turn)) {
+        p.heldAskedAt = m.events;
+        turn.askedHeld = true;
+        turn.askedHeldAt = m.events;
+        turn.ownWhenAskedHeld = turn.own;
         asked.reserve(p.held.size());
         for (const auto& [order, entry] : p.held) asked.push_back(toStart(*entry));
       }
@@ -740,6 +818,7 @@ struct OperationQueue::State {
     const auto keep = [&turn] {
       if (!turn.thrown) turn.thrown = std::current_exception();
     };
+    bool lookAgain = false;
     if (!asked.empty()) {
       std::vector<std::pair<const Operation*, std::uint64_t>> nowReady;
       for (const StartOperation& each : asked) {
@@ -758,6 +837,14 @@ struct OperationQueue::State {
         if (found == p.entries.end() || found->second.place != Place::held) continue;
         if (readinessChangesOf(*operation) == seen) place(p, found->second, true);
       }
+      // The noes stand unless an event came meanwhile (the held ones are
+      // then asked again, at once when a place is free).
+      const std::uint64_t since = p.events.load(std::memory_order_relaxed) - m.events;
+      if (since != turn.own - m.own) {
+        p.heldAskedAt = std::min(p.heldAskedAt, m.events);
+        lookAgain = true;
+      }
+      m = mark(p);
       taken = take(p);
     }
     std::vector<std::pair<std::size_t, std::uint64_t>> gaveBack;  // by place in `taken`
@@ -776,10 +863,11 @@ struct OperationQueue::State {
         DispatchQueue::global()->async(std::move(taken[i]));
       }
     }
-    if (gaveBack.empty() || forkGeneration() != generation) return false;
+    if (forkGeneration() != generation) return false;
+    if (gaveBack.empty()) return lookAgain;
     Part& p = here();
     std::lock_guard lock(p.mutex);
-    for (const auto& [index, seen] : gaveBack) giveBack(p, *taken[index].operation, false, seen);
+    for (const auto& [index, seen] : gaveBack) giveBack(p, *taken[index].operation, m, seen);
     return true;
   }
 
@@ -798,18 +886,29 @@ struct OperationQueue::State {
   }
 
   // A queued operation announced a change of "isReady" or "isCancelled"
-  // (within the announcement).
+  // (within the announcement): an event of the queue, which looks once the
+  // announcement is over, whatever the operation's answer (after the queues
+  // with something made startable, when it is not ready).
   // An ask that throws leaves it where an unannounced no would, and its
   // exception for the end of the announcement: the change is still told
   // to the other dependents, the observers and the queues.
   void readinessChanged(const Operation& operation) {
+    {
+      Part& p = here();
+      std::lock_guard lock(p.mutex);
+      noteEvent(p);
+    }
     bool ready = false;
     try {
       ready = settle(operation);
     } catch (...) {
       announcing->keep(std::current_exception());
     }
-    if (ready) announcing->look(std::static_pointer_cast<State>(operation.queue_));
+    if (ready) {
+      announcing->look(std::static_pointer_cast<State>(operation.queue_));
+    } else {
+      announcing->lookLast(std::static_pointer_cast<State>(operation.queue_));
+    }
   }
 
   // A queued operation announced that it finished (within the
@@ -827,6 +926,7 @@ struct OperationQueue::State {
       hold.code = std::move(entry.code);
       hold.operation = std::move(entry.operation);
       p.entries.erase(found);
+      noteEvent(p);
       if (p.entries.empty()) p.changed.notify_all();
     }
     announcing->hold(std::move(hold));
@@ -877,8 +977,13 @@ std::exception_ptr Announcement::startQueued() {
       if (!first) first = std::current_exception();
     }
   };
+  std::vector<std::shared_ptr<OperationQueue::State>> last;
+  for (auto& state : std::exchange(lastQueues, {})) {
+    if (!gathered(state)) last.push_back(std::move(state));
+  }
   if (firstQueue) look(std::exchange(firstQueue, nullptr));
   for (const auto& state : std::exchange(moreQueues, {})) look(state);
+  for (const auto& state : last) look(state);
   return first;
 }
 
@@ -917,6 +1022,7 @@ void OperationQueue::setMaxConcurrentOperationCount(std::int64_t count) {
     State::Part& p = state_->here();
     std::lock_guard lock(p.mutex);
     state_->maxCount = count;
+    state_->noteEvent(p);
   }
   State::startOrDefer(state_);
 }
@@ -948,6 +1054,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   // call this queue. One that announced a change of its readiness before
   // the queue listed it is asked again. One whose ask throws is not added
   // (the queue has not listed it) and may be added again.
+  const State::Mark mark = state_->mark(state_->here());
   const std::uint64_t seen = State::readinessChangesOf(*operation);
   bool isStartable = false;
   try {
@@ -967,6 +1074,8 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     entry.operation = std::move(operation);
     entry.order = p.nextOrder++;
     State::place(p, entry, isStartable);
+    (void)State::heldAnswerStands(p, entry, mark);
+    state_->noteEvent(p);
     if (State::readinessChangesOf(*entry.operation) != seen) askAgain = State::toStart(entry);
   }
   // Added from here on: what a later ask throws reaches the caller once

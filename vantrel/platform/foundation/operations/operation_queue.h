@@ -66,14 +66,22 @@
 // (`willChangeValueForKey("isReady")`, the change, then
 // `didChangeValueForKey("isReady")`); the queue then looks at it at once. One
 // that does not announce is still started: while it answers false with
-// every dependency finished, the queue asks it again at each addition,
-// finish and announcement of the queue, made on any thread whatever the
-// queue is doing (one that comes while every place is counted has it
-// asked at the next look that finds a place free; only such operations
-// are asked at every look, and once a look: an addition made from within
-// one of that look's asks, on its own thread, is in the look); while it
-// answers false with a dependency unfinished, the queue asks it again when
-// a dependency finishes.
+// every dependency finished (it is held), the queue asks it again after
+// each event of the queue, made on any thread whatever the queue is doing.
+// The events are: an addition (`addOperation`), the finish of one of its
+// operations, an announcement of "isReady" or "isCancelled" by one of its
+// operations (whether or not that leaves the operation ready;
+// `addDependency()`, `removeDependency()`, a dependency's finish and
+// `cancel()` announce), and a call of `setMaxConcurrentOperationCount`.
+// A held operation's "no" stands only if no event came to the queue
+// after that ask began; otherwise it is asked again, whatever its place
+// and whatever the maximum: at once when a place is free, else by the
+// look of the finish or give-back that frees one. The held operations are
+// asked at most once a look for the events made from within that look's
+// own asks on its own thread (a rule that adds to its own queue at each
+// ask does not make the look run for ever). While it answers false with a
+// dependency unfinished, the queue asks it again when a dependency
+// finishes.
 // Operations added keep running when the queue object is dropped. The
 // queue lets go of a finished operation once every observer of its finish
 // has been told and its completion block ran, so an operation outlives its
