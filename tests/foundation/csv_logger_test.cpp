@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -495,6 +496,109 @@ TEST(CsvLoggerTest, FileRefilledToTheSameSizeEndingInTheLoggersLastBytesIsReadAg
     const auto records = readCsvRecords(contents);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1], (std::vector<std::string>{records[1].at(0), "r3"}));
+  }
+}
+
+// ---- A file cut while a writer looks back over a torn record ----
+
+// When the look at the tail cuts the file (another process truncating it),
+// and to what length. A look reads the window first, then back piece by
+// piece to the torn record's start, then forward again.
+enum class CutWhen { windowRead, backRead, forwardRead, everyRead };
+
+struct CutPlan {
+  ino_t file = 0;  // the file of the writer whose look cuts
+  std::string path;
+  CutWhen when = CutWhen::windowRead;
+  std::int64_t length = 0;  // cut to; on every read, `kEveryReadStep` less each time
+  std::int64_t lastOffset = -1;
+  bool cut = false;
+  int reads = 0;
+};
+
+constexpr std::int64_t kEveryReadStep = 4096;
+
+// Written before the writer's thread takes the batch, read after the flush.
+CutPlan gCutPlan;
+
+void cutDuringLook(int fd, std::int64_t offset) {
+  struct stat status {};
+  CutPlan& plan = gCutPlan;
+  if (::fstat(fd, &status) != 0 || status.st_ino != plan.file) return;
+  const CutWhen now = ++plan.reads == 1 ? CutWhen::windowRead
+                      : offset < plan.lastOffset ? CutWhen::backRead
+                                                 : CutWhen::forwardRead;
+  plan.lastOffset = offset;
+  if (plan.when == CutWhen::everyRead) {
+    plan.length -= kEveryReadStep;
+  } else if (plan.cut || now != plan.when) {
+    return;
+  }
+  plan.cut = true;
+  EXPECT_EQ(::truncate(plan.path.c_str(), plan.length), 0);
+}
+
+// The file is cut during a writer's first look over a record torn inside
+// a quoted value longer than the window, which it reads back to its dated
+// start: a read that comes short, or a cut past what is left to read, must
+// make the writer look again at the file as it is, so that its record
+// starts after the end the cut file needs and a reader finds it.
+TEST(CsvLoggerTest, FileCutDuringTheLookBackOverATornRecordIsLookedAtAgain) {
+  constexpr std::size_t kWindow = foundation_internal::LogFileWriter::kTailWindow;
+  const std::string whole = "2017-03-05 14:07:09.042,k,\"a\nb\"\n";
+  std::string torn = "2017-03-05 14:07:09.042,k,\"";
+  while (torn.size() < kWindow * 7 / 2) torn += "a line of the value\n";
+  const auto inValue = static_cast<std::int64_t>(whole.size() + torn.size() / 2);
+  const struct {
+    const char* name;
+    std::string before;
+    CutWhen when;
+    std::int64_t length;
+    std::string end;  // written before the record after the cut
+    std::size_t records;
+  } cases[] = {
+      {"inside the value, before the window is read", whole + torn, CutWhen::windowRead, inValue, "\x18\"\n", 3},
+      {"inside the value, while reading back", whole + torn, CutWhen::backRead, inValue, "\x18\"\n", 3},
+      // The file ends after a quote that closes the value; the cut, past
+      // every piece still to read, leaves the value open.
+      {"before the value's closing quote, while reading forward", whole + torn + "\"", CutWhen::forwardRead,
+       static_cast<std::int64_t>(whole.size() + torn.size() - 1), "\x18\"\n", 3},
+      {"a little more at every read", whole + torn, CutWhen::everyRead,
+       static_cast<std::int64_t>(whole.size() + torn.size()), "\x18\"\n", 3},
+      {"to nothing, while reading back", whole + torn, CutWhen::backRead, 0, "", 1},
+      {"to a record's end, while reading back", whole + torn, CutWhen::backRead,
+       static_cast<std::int64_t>(whole.size()), "", 2},
+  };
+  // Each case to its end, whatever an earlier one found.
+  const auto check = [&](const auto& c) {
+    TemporaryDirectory tmp;
+    const fs::path file = tmp.path() / "cut.log";
+    writeFile(file, c.before);
+    auto logger = CsvLogger::createWithLogFileUrl("cut", fileUrl(file));
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    gCutPlan = CutPlan{status.st_ino, file.string(), c.when, c.length};
+    foundation_internal::LogFileWriter::setLookReadHookForTesting(cutDuringLook);
+    logger->log({"after", "x"});
+    const bool flushed = logger->flush(kFlushBound);
+    foundation_internal::LogFileWriter::setLookReadHookForTesting(nullptr);
+    ASSERT_TRUE(flushed);
+    ASSERT_TRUE(gCutPlan.cut);
+    const auto length = static_cast<std::size_t>(gCutPlan.length);
+    const std::string contents = readFile(file);
+    ASSERT_TRUE(std::string_view(contents).starts_with(std::string_view(c.before).substr(0, length)));
+    ASSERT_EQ(contents.substr(length, c.end.size()), c.end);
+    expectLogContents(contents.substr(length + c.end.size()), {{true, ",after,x\n"}});
+    const auto records = readCsvRecords(contents);
+    ASSERT_EQ(records.size(), c.records);
+    EXPECT_EQ(records.back(), (std::vector<std::string>{records.back().at(0), "after", "x"}));
+    if (!c.end.empty()) {
+      EXPECT_EQ(records[records.size() - 2].back().back(), '\x18');
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
   }
 }
 

@@ -39,18 +39,31 @@
 // file's last MiB, and when no line in it starts with a date (undated
 // lines, or one record longer than that), the torn record from its start:
 // back to the last line that starts with a date, else to the file's start
-// (see internal/log_file_writer.h). The creators throw `CsvLogger::Errur`; a
-// name that is no file name ("", ".", "..", one holding "/") is printed on
-// standard error and refused with cannotCreateFile.
+// (see internal/log_file_writer.h). Neither `flush`'s timeout nor
+// `kExitDrainBound` bounds that first look: on a file with no dated line
+// in its last MiB it reads back to that record's start and forward again
+// (the whole file twice when no line starts with a date), some 2 to 4 s
+// per GB from the page cache (longer from a disk), with about 2 MiB of
+// memory whatever its size. A `flush`, or the exit hook, that makes that
+// write itself answers only once it is done, past its timeout or bound
+// (true when the lines were written); one that waits for the logger's
+// thread making it answers at its timeout as ever (at exit the lines are
+// then said lost), and another program's flush on the file waits for the
+// lock within its own. A read of the look that comes short (the file cut
+// shorter meanwhile) starts it again, so no line goes out inside a value
+// the cut left open. The creators throw `CsvLogger::Errur`; a name that is no
+// file name ("", ".", "..", one holding "/") is printed on standard error
+// and refused with cannotCreateFile.
 //
 // Writers of one file take turns under an exclusive `flock`, and lines wait
 // in the queue while another program holds it; no wait for it is unbounded.
 // Lines still queued when the process exits (`main` returns or `exit` is
 // called) are written by an exit hook, waiting at most `kExitDrainBound` in
-// all; what is still queued then is lost, and said so on standard error
-// ("CsvLogger: lines lost writing <path>: the file stayed locked by another
-// writer"). `flush` waits for them on demand. A forked child writes only
-// the lines it logs itself: those queued before the fork are the parent's.
+// all (but for the first look above); what is still queued then is lost,
+// and said so on standard error ("CsvLogger: lines lost writing <path>: the
+// file stayed locked by another writer"). `flush` waits for them on
+// demand. A forked child writes only the lines it logs itself: those
+// queued before the fork are the parent's.
 // A write that fails (a full disk) loses its lines: the first loss after a
 // write that succeeded is printed on standard error ("CsvLogger: lines
 // lost writing <path>: No space left on device"), and the next `flush`
@@ -87,7 +100,9 @@ class CsvLogger : public std::enable_shared_from_this<CsvLogger> {
     friend bool operator==(const Errur& a, const Errur& b) { return a.kind == b.kind; }
   };
 
-  // How long the exit hook may wait, in all, for queued lines.
+  // How long the exit hook may wait, in all, for queued lines; but for a
+  // first write's look over a file with no dated line in its last MiB
+  // (see above).
   static constexpr std::chrono::milliseconds kExitDrainBound{3000};
 
   // `name`.log in the user's Library folder / "Private Documents" / "logs"
@@ -112,7 +127,9 @@ class CsvLogger : public std::enable_shared_from_this<CsvLogger> {
   virtual void logLine(std::string_view line, bool prependDate = true);
 
   // Waits until every line queued before the call is in the file, at most
-  // `timeout` (for a write in progress and for the file's lock); answers
+  // `timeout` (for a write in progress and for the file's lock; a first
+  // write's look over a file with no dated line in its last MiB, which this
+  // call makes itself, is not cut short: see above); answers
   // whether they all are: false when one is still queued (it is written
   // later), or was lost and no earlier flush answered false for it.
   bool flush(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));

@@ -70,9 +70,18 @@ posix::UniqueFd openForAppending(const char* path, bool& readable) {
   return fd;
 }
 
+// Tests only: called before each read of the look at a CSV file's tail.
+std::atomic<void (*)(int, std::int64_t)> lookReadHook{nullptr};
+
+// How many times a batch's look at a CSV file's tail may start, from a
+// fresh fstat, before the writer stops trying to learn the state there.
+constexpr int kTailLooks = 6;
+
 // `bytes` becomes the `bytes.size()` bytes of `fd` from `offset` on; false
-// when a read fails or comes short (a file cut shorter meanwhile).
+// when a read fails or comes short (a file cut shorter meanwhile). The one
+// read of the look at a CSV file's tail.
 bool readAt(int fd, std::int64_t offset, std::string& bytes) {
+  if (const auto hook = lookReadHook.load(std::memory_order_acquire)) hook(fd, offset);
   // The descriptor's offset serves no write: O_APPEND places every one.
   if (::lseek(fd, offset, SEEK_SET) != offset) return false;
   const posix::ReadFullResult read = posix::readFull(fd, bytes.data(), bytes.size());
@@ -284,6 +293,10 @@ void LogFileWriter::setBatchByteLimitForTesting(std::optional<std::size_t> bytes
   batchByteLimit.store(bytes.value_or(std::numeric_limits<std::size_t>::max()));
 }
 
+void LogFileWriter::setLookReadHookForTesting(void (*hook)(int fd, std::int64_t offset)) {
+  lookReadHook.store(hook, std::memory_order_release);
+}
+
 std::shared_ptr<LogFileWriter> LogFileWriter::open(const URL& url, std::string_view queueLabel,
                                                    std::string_view owner, DateAppender appendDate,
                                                    Records records, OpenResult& result) {
@@ -407,28 +420,24 @@ bool LogFileWriter::drain(std::chrono::steady_clock::time_point deadline) {
   return drainUntil(state(), deadline) == DrainResult::written;
 }
 
-std::optional<CsvScan> LogFileWriter::csvTail(State& s, std::int64_t size) {
+std::optional<CsvScan> LogFileWriter::csvTail(State& s, std::int64_t size, bool& lookedBack) {
+  lookedBack = false;
   // Only what others appended since the writer's own last write, when that
   // is known; else the end of the file.
   const auto window = static_cast<std::int64_t>(kTailWindow);
   const bool fromKnown = s.knownEnd >= 0 && s.knownEnd <= size && size - s.knownEnd <= window;
   const std::int64_t start = fromKnown ? s.knownEnd : std::max<std::int64_t>(0, size - window);
   s.tail.resize(static_cast<std::size_t>(size - start));
-  // The descriptor's offset serves no write: O_APPEND places every one.
-  if (::lseek(s.fd.get(), start, SEEK_SET) != start) return std::nullopt;
-  const posix::ReadFullResult read = posix::readFull(s.fd.get(), s.tail.data(), s.tail.size());
-  if (read.error) return std::nullopt;
   // Appends since the fstat leave these bytes as they were; a file cut
-  // shorter since reads short, and is looked at as far as it goes.
-  const bool whole = read.bytesRead == s.tail.size();
-  s.tail.resize(read.bytesRead);
-  if (whole) keepLastBytes(s.lookedTail, kKnownTailBytes, fromKnown ? s.knownTail : std::string_view(), s.tail);
+  // shorter since reads short, and is looked at again.
+  if (!readAt(s.fd.get(), start, s.tail)) return std::nullopt;
+  keepLastBytes(s.lookedTail, kKnownTailBytes, fromKnown ? s.knownTail : std::string_view(), s.tail);
   if (fromKnown) return scanCsv(s.tail, s.knownState);
   if (const std::optional<CsvScan> state = csvTailState(s.tail, start == 0)) return state;
-  if (!whole) return std::nullopt;
   // No line in the window starts a record: the torn one started before it.
   // The search for its start ends at the writer's own end when that still
   // holds (it lies before the window), else at the file's start.
+  lookedBack = true;
   const bool knownBefore = s.knownEnd >= 0 && s.knownEnd < start;
   const std::optional<CsvScan> before = csvStateBefore(s.fd.get(), start, size, knownBefore ? s.knownEnd : 0,
                                                        knownBefore ? s.knownState : CsvScan::recordStart);
@@ -452,24 +461,44 @@ std::string_view LogFileWriter::tornRecordEnd(State& s, std::int64_t& size) {
   size = -1;
   s.lookedTail.clear();
   if (!s.readable) return {};
-  struct stat status {};
-  if (::fstat(s.fd.get(), &status) != 0) return {};
-  size = status.st_size;
-  if (size == 0) return {};
-  if (records_ == Records::csvRows) {
-    if (s.knownEnd >= 0 && (s.knownEnd > size || !knownEndHolds(s))) s.knownEnd = -1;
-    std::optional<CsvScan> state;
-    if (size == s.knownEnd) {
-      state = s.knownState;
-      s.lookedTail.assign(s.knownTail);
-    } else {
-      state = csvTail(s, size);
+  // A look that finds the file changed under it (a read that came short:
+  // the file was cut shorter) starts again from a fresh fstat. So does one
+  // that went back over a long torn record, which takes its time: its end
+  // is kept as the writer's own, which the next pass confirms (one fstat
+  // and one pread) or, when the file was cut meanwhile, drops.
+  for (int look = 0; look < kTailLooks; ++look) {
+    struct stat status {};
+    if (::fstat(s.fd.get(), &status) != 0) {
+      size = -1;
+      return {};
     }
-    if (state) return tornCsvRecordEnd(*state);
+    size = status.st_size;
+    if (size == 0) return {};
+    if (records_ != Records::csvRows) {
+      // Appends since the fstat leave this byte as it was.
+      char last = '\n';
+      return ::pread(s.fd.get(), &last, 1, size - 1) == 1 && last != '\n' ? kTornLineEnd : std::string_view();
+    }
+    if (s.knownEnd >= 0 && (s.knownEnd > size || !knownEndHolds(s))) s.knownEnd = -1;
+    s.lookedTail.clear();
+    if (size == s.knownEnd) {
+      s.lookedTail.assign(s.knownTail);
+      return tornCsvRecordEnd(s.knownState);
+    }
+    bool lookedBack = false;
+    const std::optional<CsvScan> state = csvTail(s, size, lookedBack);
+    if (!state) continue;
+    if (!lookedBack) return tornCsvRecordEnd(*state);
+    s.knownEnd = size;
+    s.knownState = *state;
+    s.knownTail.assign(s.lookedTail);
   }
-  // Appends since the fstat leave this byte as it was.
-  char last = '\n';
-  return ::pread(s.fd.get(), &last, 1, size - 1) == 1 && last != '\n' ? kTornLineEnd : std::string_view();
+  // A file changed under every look (a look back and its confirmation are
+  // two passes): the end an open quoted value needs, which ends the record
+  // in any other state as well, as a lenient reader reads it (at a
+  // record's start, as a record of its own).
+  s.lookedTail.clear();
+  return kTornQuotedEnd;
 }
 
 std::error_code LogFileWriter::openOwnDescriptor(State& s) {

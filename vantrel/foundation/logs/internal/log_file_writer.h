@@ -88,6 +88,28 @@
 //   or from the file's start is exact; the search for a dated line can be
 //   misled only by a quoted value holding a line feed directly followed by
 //   a log date.
+//   No deadline bounds that look: it runs once the writer holds the lock,
+//   and neither a `drain`'s deadline nor the exit hook's `kExitDrainBound`
+//   cuts it short (stopping it half way would lose what it learnt). A
+//   first batch on a file with no dated line in its last MiB takes as long
+//   as reading the torn record twice (an undated file: all of it), some 2
+//   to 4 s per GB from the page cache (longer from a disk), with about
+//   2 MiB of memory whatever its size. A `drain` that makes that batch itself (a flush, the
+//   exit hook) answers once it is written, past its deadline (true when
+//   the entries were written); one that waits for the queued block making
+//   it answers at its deadline as ever (at exit, the entries are then said
+//   lost: the process ends before the block does). Other writers of the
+//   file wait for the lock within their own deadlines.
+//   A read of the look that comes short (the file was cut shorter
+//   meanwhile) starts it again from a fresh fstat, as an end that no longer
+//   holds does; and the end a look back found is kept as the writer's own
+//   and confirmed by one more pass (one fstat, one pread), so a file cut
+//   past what the look still had to read is looked at again too. When six
+//   passes (a look back and its confirmation are two) settle no state, as
+//   for a file cut again and again, the writer writes `kTornQuotedEnd`,
+//   which ends the record whatever the state, as a lenient reader reads it
+//   (at a record's start, as a record of its own). So no entry goes out
+//   inside a value that a cut left open.
 #pragma once
 
 #include <atomic>
@@ -176,6 +198,11 @@ class LogFileWriter : public std::enable_shared_from_this<LogFileWriter> {
   // Tests only: a batch whose bytes exceed `bytes` fails as an allocation
   // would (std::bad_alloc); nullopt ends it. For every writer of the process.
   static void setBatchByteLimitForTesting(std::optional<std::size_t> bytes);
+  // Tests only: `hook` runs before each read of a CSV writer's look at its
+  // file's tail (the window, then each piece of a look back), with the
+  // descriptor and the read's offset, on the writing thread, under the
+  // file's lock; nullptr ends it. For every writer of the process.
+  static void setLookReadHookForTesting(void (*hook)(int fd, std::int64_t offset));
 
   struct Entry {
     std::chrono::system_clock::time_point date;
@@ -226,7 +253,9 @@ class LogFileWriter : public std::enable_shared_from_this<LogFileWriter> {
   // The bytes that end a torn last record ("" when the tail ends one);
   // `size` is the file's size it looked at.
   [[nodiscard]] std::string_view tornRecordEnd(State& s, std::int64_t& size);
-  [[nodiscard]] std::optional<CsvScan> csvTail(State& s, std::int64_t size);
+  // The state at `size`; nullopt when a read failed or came short (the file
+  // was cut shorter). `lookedBack` tells whether it read before the window.
+  [[nodiscard]] std::optional<CsvScan> csvTail(State& s, std::int64_t size, bool& lookedBack);
   // Whether the last bytes the writer knows the file ends with are still
   // where it left them.
   [[nodiscard]] bool knownEndHolds(State& s);
