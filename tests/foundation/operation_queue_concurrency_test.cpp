@@ -655,56 +655,53 @@ TEST(OperationQueueConcurrencyTest, ARuleThatThrowsLeavesTheQueueWhole) {
   });
 }
 
+// A `Blocker` ready once allowed, which announces it.
+class GatedBlocker : public Blocker {
+ public:
+  [[nodiscard]] bool isReady() const override { return Operation::isReady() && allowed_; }
+  void allow() {
+    willChangeValueForKey("isReady");
+    allowed_ = true;
+    didChangeValueForKey("isReady");
+  }
+
+ private:
+  std::atomic<bool> allowed_ = false;
+};
+
 // The answer of a rule the queue asked outside its lock stands only if no
 // event came to the queue after the ask began. Here an operation taken to
 // start reads its condition at its last ask, and answers "no" only after
 // the condition turned to yes (unannounced) and another thread made an
 // event whose look found a place free: an addition of a ready operation,
 // the finish of a running one, or another operation announcing that it is
-// ready. The taken operation is asked again and starts, at every maximum.
+// ready. Nothing happens afterwards (what the event started keeps running),
+// yet the taken operation is asked again and starts, at every maximum.
 TEST(OperationQueueConcurrencyTest, AnEventWhileATakenOperationIsAskedALastTimeHasItAskedAgain) {
-  struct Event {
+  enum class Event { addition, finish, announcement };
+  const struct {
     const char* name;
-    bool finishes;  // a running operation is there to finish (else every place but the taken one is free)
-    // Made on another thread; returns once the event's look is over.
-    std::function<void(const std::shared_ptr<OperationQueue>&, const std::shared_ptr<Blocker>& running,
-                       const std::shared_ptr<Work>& gated)>
-        make;
-  };
-  const Event events[] = {
-      {"an addition of a ready operation", false,
-       [](const std::shared_ptr<OperationQueue>& queue, const std::shared_ptr<Blocker>&, const std::shared_ptr<Work>&) {
-         queue->addOperation(std::make_shared<Operation>());
-       }},
-      {"the finish of a running operation", true,
-       [](const std::shared_ptr<OperationQueue>&, const std::shared_ptr<Blocker>& running,
-          const std::shared_ptr<Work>&) {
-         // Its completion block runs once the finish's look is over.
-         auto looked = std::make_shared<std::atomic<bool>>(false);
-         running->setCompletionBlock([looked] { looked->store(true); });
-         running->released = true;
-         EXPECT_TRUE(becomes([&] { return looked->load(); }));
-       }},
-      {"another operation announcing that it is ready", false,
-       [](const std::shared_ptr<OperationQueue>&, const std::shared_ptr<Blocker>&, const std::shared_ptr<Work>& gated) {
-         gated->allow();
-       }},
+    Event event;
+  } events[] = {
+      {"an addition of a ready operation", Event::addition},
+      {"the finish of a running operation", Event::finish},
+      {"another operation announcing that it is ready", Event::announcement},
   };
   for (const std::int64_t maximum : {std::int64_t{2}, std::int64_t{3}, OperationQueue::defaultMaxConcurrentOperationCount}) {
-    for (const Event& event : events) {
-      const std::string name = std::string(event.name) + " at maximum " + std::to_string(maximum);
+    for (const auto& [eventName, event] : events) {
+      const std::string name = std::string(eventName) + " at maximum " + std::to_string(maximum);
       const bool failedBefore = HasFailure();
-      finishesOrEnds(name, [&event, maximum] {
+      finishesOrEnds(name, [event = event, maximum] {
         auto queue = OperationQueue::create("throttled");
         queue->setMaxConcurrentOperationCount(maximum);
-        Watch watch;
+        // Runs until the end; for the finish, finishes as the event.
         auto running = std::make_shared<Blocker>();
-        if (event.finishes) {
+        auto gated = std::make_shared<GatedBlocker>();
+        if (event == Event::finish) {
           queue->addOperation(running);
           ASSERT_TRUE(becomes([&] { return running->running.load(); }));
         }
-        auto gated = std::make_shared<Work>(watch, true, true);
-        queue->addOperation(gated);
+        if (event == Event::announcement) queue->addOperation(gated);
         // Yes when added; at its last ask it reads "closed", waits for the
         // event, and answers that; open from then on.
         auto open = std::make_shared<std::atomic<bool>>(false);
@@ -721,13 +718,29 @@ TEST(OperationQueueConcurrencyTest, AnEventWhileATakenOperationIsAskedALastTimeH
         std::thread other([&] {
           ASSERT_TRUE(becomes([&] { return askedLast->load(); }));
           open->store(true);
-          event.make(queue, running, gated);
+          switch (event) {
+            case Event::addition:
+              queue->addOperation(running);  // its look is over when this returns
+              break;
+            case Event::finish: {
+              // Its completion block runs once the finish's look is over.
+              auto looked = std::make_shared<std::atomic<bool>>(false);
+              running->setCompletionBlock([looked] { looked->store(true); });
+              running->released = true;
+              EXPECT_TRUE(becomes([&] { return looked->load(); }));
+              break;
+            }
+            case Event::announcement:
+              gated->allow();  // its look is over when this returns
+              break;
+          }
           eventMade->store(true);
         });
         queue->addOperation(taken);
         other.join();
-        EXPECT_TRUE(becomes([&] { return taken->runs.load() == 1; })) << "the taken operation never started";
+        EXPECT_TRUE(becomes([&] { return taken->runs.load() == 1; }, 20s)) << "the taken operation never started";
         running->released = true;
+        gated->released = true;
         gated->allow();
         EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
         EXPECT_EQ(taken->runs, 1);

@@ -62,7 +62,8 @@ struct Announcement {
   // that leaves its operation not ready), for its held operations: looked
   // at after the others.
   void lookLast(const std::shared_ptr<OperationQueue::State>& state) {
-    if (std::find(lastQueues.begin(), lastQueues.end(), state) == lastQueues.end()) lastQueues.push_back(state);
+    if (!lastQueues) lastQueues = std::make_unique<std::vector<std::shared_ptr<OperationQueue::State>>>();
+    if (std::find(lastQueues->begin(), lastQueues->end(), state) == lastQueues->end()) lastQueues->push_back(state);
   }
   [[nodiscard]] bool gathered(const std::shared_ptr<OperationQueue::State>& state) const {
     return firstQueue == state || std::find(moreQueues.begin(), moreQueues.end(), state) != moreQueues.end();
@@ -86,7 +87,7 @@ struct Announcement {
 
   std::shared_ptr<OperationQueue::State> firstQueue;
   std::vector<std::shared_ptr<OperationQueue::State>> moreQueues;
-  std::vector<std::shared_ptr<OperationQueue::State>> lastQueues;
+  std::unique_ptr<std::vector<std::shared_ptr<OperationQueue::State>>> lastQueues;  // rare: made when needed
   Hold firstHold;
   std::vector<Hold> moreHolds;
   std::exception_ptr thrown;
@@ -606,15 +607,16 @@ struct OperationQueue::State {
     std::map<std::uint64_t, Entry*> held;
     std::size_t running = 0;
     std::uint64_t nextOrder = 0;
-    // The events that came to the queue (written under the mutex; read
-    // before an ask without it).
-    std::atomic<std::uint64_t> events{0};
     // The event count as of which the answers of the held operations
     // stand: they are asked again once `events` has moved past it.
     std::uint64_t heldAskedAt = 0;
   };
   PerProcessPart<Part> part;
   std::atomic<std::int64_t> maxCount = defaultMaxConcurrentOperationCount;
+  // The events that came to the queue, counted under the part's lock and
+  // read before an ask without it. A forked child goes on from its
+  // parent's count, which its new part's first look takes as asked.
+  std::atomic<std::uint64_t> events{0};
 
   Part& here() { return part.get(); }
 
@@ -638,14 +640,14 @@ struct OperationQueue::State {
     const Turn* turn;
     std::uint64_t own;
   };
-  [[nodiscard]] Mark mark(Part& p) const {
-    const Turn* turn = turnHere();
-    return Mark{p.events.load(std::memory_order_acquire), turn, turn != nullptr ? turn->own : 0};
+  [[nodiscard]] Mark mark() const { return markIn(turnHere()); }
+  [[nodiscard]] Mark markIn(const Turn* turn) const {
+    return Mark{events.load(std::memory_order_acquire), turn, turn != nullptr ? turn->own : 0};
   }
 
   // An event came to the queue (under the part's lock).
-  void noteEvent(Part& p) const {
-    p.events.store(p.events.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  void noteEvent(Part&) {
+    events.store(events.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     if (Turn* turn = turnHere()) ++turn->own;
   }
 
@@ -653,9 +655,9 @@ struct OperationQueue::State {
   // at `m`: a no that put it among the held stands only if no event came
   // since, other than this thread's own in its look; otherwise the held
   // ones are due to be asked again. Answers whether they are.
-  static bool heldAnswerStands(Part& p, const Entry& entry, const Mark& m) {
+  bool heldAnswerStands(Part& p, const Entry& entry, const Mark& m) const {
     if (entry.place != Place::held) return true;
-    const std::uint64_t since = p.events.load(std::memory_order_relaxed) - m.events;
+    const std::uint64_t since = events.load(std::memory_order_relaxed) - m.events;
     const std::uint64_t own = (m.turn != nullptr ? m.turn->own : 0) - m.own;
     if (since == own) return true;
     p.heldAskedAt = std::min(p.heldAskedAt, m.events);
@@ -665,11 +667,11 @@ struct OperationQueue::State {
   // Whether this look is to ask the held operations (under the part's
   // lock): an event came since they were last asked, other than this
   // look's own since it asked them.
-  static bool heldAskDue(const Part& p, const Turn& turn) {
-    const std::uint64_t events = p.events.load(std::memory_order_relaxed);
-    if (events == p.heldAskedAt) return false;
+  bool heldAskDue(const Part& p, const Turn& turn) const {
+    const std::uint64_t now = events.load(std::memory_order_relaxed);
+    if (now == p.heldAskedAt) return false;
     return !(turn.askedHeld && p.heldAskedAt == turn.askedHeldAt &&
-             events - turn.askedHeldAt == turn.own - turn.ownWhenAskedHeld);
+             now - turn.askedHeldAt == turn.own - turn.ownWhenAskedHeld);
   }
 
   // Never asked under a lock.
@@ -716,7 +718,7 @@ struct OperationQueue::State {
 
   // A running entry taken to start and given back: where its answer says,
   // or ready again (to be asked again) when it announced a change meanwhile.
-  static void giveBack(Part& p, const Operation& operation, const Mark& m, std::uint64_t seen) {
+  void giveBack(Part& p, const Operation& operation, const Mark& m, std::uint64_t seen) const {
     auto found = p.entries.find(&operation);
     if (found == p.entries.end() || found->second.place != Place::running) return;
     --p.running;
@@ -730,9 +732,12 @@ struct OperationQueue::State {
   // among the ready ones. An ask that throws counts as an unannounced no
   // (held, when its dependencies have finished, and asked again after the
   // next event); the exception goes on. The caller looks at the queue next.
-  bool settle(const Operation& operation) {
+  // `announced`: the operation announced a change of its readiness, an
+  // event of the queue, counted as the answer is taken (the look that
+  // follows asks whatever was placed before).
+  bool settle(const Operation& operation, bool announced = false, bool* heldWaiting = nullptr) {
     for (;;) {
-      const Mark m = mark(here());
+      Mark m = mark();
       const std::uint64_t seen = readinessChangesOf(operation);
       bool isStartable = false;
       std::exception_ptr thrown;
@@ -744,14 +749,20 @@ struct OperationQueue::State {
       {
         Part& p = here();
         std::lock_guard lock(p.mutex);
+        if (std::exchange(announced, false)) {
+          noteEvent(p);
+          if (m.turn == nullptr) ++m.events;  // its own event, not one that came meanwhile
+        }
         auto found = p.entries.find(&operation);
         if (found == p.entries.end() || found->second.place == Place::running) {
+          if (heldWaiting != nullptr) *heldWaiting = !p.held.empty();
           if (thrown) std::rethrow_exception(thrown);
           return false;
         }
         if (!thrown && readinessChangesOf(operation) != seen) continue;
         place(p, found->second, isStartable);
         (void)heldAnswerStands(p, found->second, m);
+        if (heldWaiting != nullptr) *heldWaiting = !p.held.empty();
       }
       if (thrown) std::rethrow_exception(thrown);
       return isStartable;
@@ -804,7 +815,7 @@ struct OperationQueue::State {
       Part& p = here();
       std::lock_guard lock(p.mutex);
       if (p.running >= limit()) return false;  // the held ones wait for a place: its look asks them
-      m = mark(p);
+      m = markIn(&turn);
       if (heldAskDue(p, turn)) {
         p.heldAskedAt = m.events;
         turn.askedHeld = true;
@@ -839,12 +850,12 @@ struct OperationQueue::State {
       }
       // The noes stand unless an event came meanwhile (the held ones are
       // then asked again, at once when a place is free).
-      const std::uint64_t since = p.events.load(std::memory_order_relaxed) - m.events;
+      const std::uint64_t since = events.load(std::memory_order_relaxed) - m.events;
       if (since != turn.own - m.own) {
         p.heldAskedAt = std::min(p.heldAskedAt, m.events);
         lookAgain = true;
       }
-      m = mark(p);
+      m = markIn(&turn);
       taken = take(p);
     }
     std::vector<std::pair<std::size_t, std::uint64_t>> gaveBack;  // by place in `taken`
@@ -863,8 +874,8 @@ struct OperationQueue::State {
         DispatchQueue::global()->async(std::move(taken[i]));
       }
     }
+    if (gaveBack.empty()) return lookAgain && forkGeneration() == generation;
     if (forkGeneration() != generation) return false;
-    if (gaveBack.empty()) return lookAgain;
     Part& p = here();
     std::lock_guard lock(p.mutex);
     for (const auto& [index, seen] : gaveBack) giveBack(p, *taken[index].operation, m, seen);
@@ -893,20 +904,18 @@ struct OperationQueue::State {
   // exception for the end of the announcement: the change is still told
   // to the other dependents, the observers and the queues.
   void readinessChanged(const Operation& operation) {
-    {
-      Part& p = here();
-      std::lock_guard lock(p.mutex);
-      noteEvent(p);
-    }
     bool ready = false;
+    bool heldWaiting = false;
     try {
-      ready = settle(operation);
+      ready = settle(operation, true, &heldWaiting);
     } catch (...) {
       announcing->keep(std::current_exception());
     }
     if (ready) {
       announcing->look(std::static_pointer_cast<State>(operation.queue_));
-    } else {
+    } else if (heldWaiting) {
+      // A look for the held ones alone; one placed after the count is
+      // asked again by the thread that placed it.
       announcing->lookLast(std::static_pointer_cast<State>(operation.queue_));
     }
   }
@@ -978,11 +987,16 @@ std::exception_ptr Announcement::startQueued() {
     }
   };
   std::vector<std::shared_ptr<OperationQueue::State>> last;
-  for (auto& state : std::exchange(lastQueues, {})) {
-    if (!gathered(state)) last.push_back(std::move(state));
+  if (lastQueues) {
+    const auto taken = std::exchange(lastQueues, nullptr);
+    for (auto& state : *taken) {
+      if (!gathered(state)) last.push_back(std::move(state));
+    }
   }
   if (firstQueue) look(std::exchange(firstQueue, nullptr));
-  for (const auto& state : std::exchange(moreQueues, {})) look(state);
+  if (!moreQueues.empty()) {
+    for (const auto& state : std::exchange(moreQueues, {})) look(state);
+  }
   for (const auto& state : last) look(state);
   return first;
 }
@@ -1054,7 +1068,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
   // call this queue. One that announced a change of its readiness before
   // the queue listed it is asked again. One whose ask throws is not added
   // (the queue has not listed it) and may be added again.
-  const State::Mark mark = state_->mark(state_->here());
+  const State::Mark mark = state_->mark();
   const std::uint64_t seen = State::readinessChangesOf(*operation);
   bool isStartable = false;
   try {
@@ -1074,7 +1088,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     entry.operation = std::move(operation);
     entry.order = p.nextOrder++;
     State::place(p, entry, isStartable);
-    (void)State::heldAnswerStands(p, entry, mark);
+    (void)state_->heldAnswerStands(p, entry, mark);
     state_->noteEvent(p);
     if (State::readinessChangesOf(*entry.operation) != seen) askAgain = State::toStart(entry);
   }
