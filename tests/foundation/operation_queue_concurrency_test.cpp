@@ -690,8 +690,8 @@ TEST(OperationQueueConcurrencyTest, AnEventWhileATakenOperationIsAskedALastTimeH
   for (const std::int64_t maximum : {std::int64_t{2}, std::int64_t{3}, OperationQueue::defaultMaxConcurrentOperationCount}) {
     for (const auto& [eventName, event] : events) {
       const std::string name = std::string(eventName) + " at maximum " + std::to_string(maximum);
-      const bool failedBefore = HasFailure();
-      finishesOrEnds(name, [event = event, maximum] {
+      finishesOrEnds(name, [&name, event = event, maximum] {
+        SCOPED_TRACE(name);
         auto queue = OperationQueue::create("throttled");
         queue->setMaxConcurrentOperationCount(maximum);
         // Runs until the end; for the finish, finishes as the event.
@@ -739,6 +739,7 @@ TEST(OperationQueueConcurrencyTest, AnEventWhileATakenOperationIsAskedALastTimeH
         queue->addOperation(taken);
         other.join();
         EXPECT_TRUE(becomes([&] { return taken->runs.load() == 1; }, 20s)) << "the taken operation never started";
+        if (taken->runs == 0) taken->cancel();  // lets the queue end
         running->released = true;
         gated->released = true;
         gated->allow();
@@ -746,7 +747,6 @@ TEST(OperationQueueConcurrencyTest, AnEventWhileATakenOperationIsAskedALastTimeH
         EXPECT_EQ(taken->runs, 1);
         EXPECT_EQ(queue->operationCount(), 0);
       });
-      if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << name;
     }
   }
 }
@@ -775,8 +775,8 @@ TEST(OperationQueueConcurrencyTest, AnAnnouncementThatLeavesItsOperationNotReady
   for (const std::int64_t maximum : {std::int64_t{1}, OperationQueue::defaultMaxConcurrentOperationCount}) {
     for (const Announcement& announcement : announcements) {
       const std::string name = std::string(announcement.name) + " at maximum " + std::to_string(maximum);
-      const bool failedBefore = HasFailure();
-      finishesOrEnds(name, [&announcement, maximum] {
+      finishesOrEnds(name, [&name, &announcement, maximum] {
+        SCOPED_TRACE(name);
         auto queue = OperationQueue::create("held");
         queue->setMaxConcurrentOperationCount(maximum);
         Watch watch;
@@ -797,7 +797,6 @@ TEST(OperationQueueConcurrencyTest, AnAnnouncementThatLeavesItsOperationNotReady
         EXPECT_TRUE(queue->waitUntilAllOperationsAreFinished(120s));
         EXPECT_EQ(queue->operationCount(), 0);
       });
-      if (HasFailure() && !failedBefore) ADD_FAILURE() << "in the case of " << name;
     }
   }
 }
