@@ -8,7 +8,7 @@
 
 #include "vantrel/collections/internal/dev_random_path.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/core/random.h"
 #include "vantrel/platform/posix/read_full.h"
@@ -18,13 +18,13 @@ namespace collections_internal {
 namespace {
 
 std::mutex& pathMutex() {
-  static NoDestructor<std::mutex> mutex;
-  return *mutex;
+  static constinit FirstUse<std::mutex> mutex;
+  return mutex.get();
 }
 
 std::string& pathStorage() {
-  static NoDestructor<std::string> path("/dev/urandom");
-  return *path;
+  static constinit FirstUse<std::string> path;
+  return path.get([] { return std::string("/dev/urandom"); });
 }
 
 std::string exchangePath(std::string path) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/geometry.h"
 
 namespace vantrel {
@@ -54,38 +54,38 @@ Color::Ptr Color::withWhite(double white, double alpha) {
 }
 
 const Color::Ptr& Color::blackColor() {
-  static const NoDestructor<Ptr> black(withWhite(0, 1));
-  return *black;
+  static constinit FirstUse<const Ptr> black;
+  return black.get([] { return Ptr(withWhite(0, 1)); });
 }
 
 const Color::Ptr& Color::whiteColor() {
-  static const NoDestructor<Ptr> white(withWhite(1, 1));
-  return *white;
+  static constinit FirstUse<const Ptr> white;
+  return white.get([] { return Ptr(withWhite(1, 1)); });
 }
 
 const Color::Ptr& Color::clearColor() {
-  static const NoDestructor<Ptr> clear(withWhite(0, 0));
-  return *clear;
+  static constinit FirstUse<const Ptr> clear;
+  return clear.get([] { return Ptr(withWhite(0, 0)); });
 }
 
 const Color::Ptr& Color::redColor() {
-  static const NoDestructor<Ptr> red(withRed(1, 0, 0, 1));
-  return *red;
+  static constinit FirstUse<const Ptr> red;
+  return red.get([] { return Ptr(withRed(1, 0, 0, 1)); });
 }
 
 const Color::Ptr& Color::greenColor() {
-  static const NoDestructor<Ptr> green(withRed(0, 1, 0, 1));
-  return *green;
+  static constinit FirstUse<const Ptr> green;
+  return green.get([] { return Ptr(withRed(0, 1, 0, 1)); });
 }
 
 const Color::Ptr& Color::cyanColor() {
-  static const NoDestructor<Ptr> cyan(withRed(0, 1, 1, 1));
-  return *cyan;
+  static constinit FirstUse<const Ptr> cyan;
+  return cyan.get([] { return Ptr(withRed(0, 1, 1, 1)); });
 }
 
 const Color::Ptr& Color::brownColor() {
-  static const NoDestructor<Ptr> brown(withRed(0.6, 0.4, 0.2, 1));
-  return *brown;
+  static constinit FirstUse<const Ptr> brown;
+  return brown.get([] { return Ptr(withRed(0.6, 0.4, 0.2, 1)); });
 }
 
 std::array<double, 3> Color::hsb() const {

@@ -29,22 +29,44 @@ struct Marker {
 Marker fallbackMarker{};
 void clearFallbackMarker() { fallbackMarker.state.store(0, std::memory_order_relaxed); }
 
-Marker* makeMarker() {
+std::size_t markerPageSize() {
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  const auto size = static_cast<std::size_t>(pageSize > 0 ? pageSize : 4096);
+  return static_cast<std::size_t>(pageSize > 0 ? pageSize : 4096);
+}
+
+Marker* makeMarker() {
+  const std::size_t size = markerPageSize();
   void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory != MAP_FAILED) {
     if (::madvise(memory, size, MADV_WIPEONFORK) == 0) return new (memory) Marker{};
     ::munmap(memory, size);
   }
-  ::pthread_atfork(nullptr, nullptr, clearFallbackMarker);
   return &fallbackMarker;
+}
+
+// The marker, made on the first call. Not a function-local static: a child
+// forked while a thread of its parent was making it would find the
+// static's guard "being built" for ever. Threads that make one at once
+// keep the first published; the others give theirs back. A child forked
+// meanwhile finds none and makes its own.
+constinit std::atomic<Marker*> currentMarker{nullptr};
+
+Marker* processMarker() {
+  Marker* seen = currentMarker.load(std::memory_order_acquire);
+  if (seen != nullptr) [[likely]] return seen;
+  Marker* made = makeMarker();
+  if (currentMarker.compare_exchange_strong(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+    if (made == &fallbackMarker) ::pthread_atfork(nullptr, nullptr, clearFallbackMarker);
+    return made;  // never unmapped
+  }
+  if (made != &fallbackMarker) ::munmap(made, markerPageSize());
+  return seen;
 }
 
 }  // namespace
 
 std::uint64_t forkGeneration() noexcept {
-  static Marker* const marker = makeMarker();  // never unmapped
+  Marker* const marker = processMarker();
   std::uint64_t state = marker->state.load(std::memory_order_acquire);
   if (state == kTaken) [[likely]] return generation.load(std::memory_order_relaxed);
   if (state == 0 && marker->state.compare_exchange_strong(state, kClaiming, std::memory_order_acq_rel)) {

@@ -1,16 +1,24 @@
 // File: vantrel/core/no_destructor.h
 //
-// `NoDestructor<T>` holds a T that is built on first use and never destroyed.
-// Use it for every process-lifetime static that a worker thread can reach:
-// the runtime's threads are never joined, so a static destroyed at exit could
-// still be read by one of them.
+// `NoDestructor<T>` holds a T in place and never destroys it: the runtime's
+// threads are never joined, so an object destroyed at exit could still be
+// read by one of them.
+//
+// Which to use: a process-lifetime object built on first use (what a
+// function-local static would hold) is a `static constinit FirstUse<T>`
+// (`vantrel/core/first_use.h`), never a `static NoDestructor<T>` or any
+// other function-local static with dynamic initialisation: a child forked
+// while a thread of its parent was building such a static waits for ever
+// on its guard, where `FirstUse` builds the child its own.
 //
 //   const CharacterSet& urlAllowed() {
-//     static const NoDestructor<CharacterSet> set(buildUrlAllowed());
-//     return *set;
+//     static constinit FirstUse<const CharacterSet> set;
+//     return set.get([] { return buildUrlAllowed(); });
 //   }
 //
-// Construction is as thread-safe as the function-local static it sits in.
+// `NoDestructor` stays for a T whose place is fixed otherwise (a member, an
+// object a caller makes), which must outlive every use without a
+// destructor of its own.
 #pragma once
 
 #include <new>

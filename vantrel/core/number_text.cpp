@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 
 namespace vantrel {
 namespace {
@@ -122,8 +123,8 @@ std::string shortestText(F value, F exponentialAbove) {
 
 locale_t cLocale() {
   // Never freed: threads may format until the process ends.
-  static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
+  static constinit FirstUse<const locale_t> locale;
+  return locale.get([] { return ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)); });
 }
 
 // Runs printf-family code in the C locale on this thread only.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 
 namespace vantrel {
 namespace {
@@ -72,14 +72,14 @@ void releasePage(void* page) {
 }
 
 pthread_key_t pageKey() {
-  static const pthread_key_t key = [] {
+  static constinit FirstUse<const pthread_key_t> key;
+  return key.get([] {
     pthread_key_t made;
     if (int error = pthread_key_create(&made, releasePage); error != 0) {
       fatal("pthread_key_create failed: " + std::string(std::strerror(error)));
     }
     return made;
-  }();
-  return key;
+  });
 }
 
 // This thread's page, made on its first draw; null when pages are not safe.
@@ -182,8 +182,8 @@ class SystemRandomSource final : public RandomSource {
 RandomSource& systemSource() {
   // Never destroyed: its destructor would leave a vtable that threads still
   // drawing during exit must not see.
-  static NoDestructor<SystemRandomSource> source;
-  return *source;
+  static constinit FirstUse<SystemRandomSource> source;
+  return source.get();
 }
 
 std::atomic<RandomSource*>& replacement() {

@@ -11,6 +11,7 @@
 
 #include "vantrel/core/describe.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 
 namespace vantrel {
 
@@ -24,8 +25,8 @@ struct OnceTracker {
 };
 
 OnceTracker& onceTracker() {
-  static OnceTracker* tracker = new OnceTracker;  // lives as long as the process
-  return *tracker;
+  static constinit FirstUse<OnceTracker> tracker;  // lives as long as the process
+  return tracker.get();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vantrel/core/checked.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 
 namespace vantrel {
 namespace {
@@ -60,51 +60,57 @@ std::string_view trimmedSpaces(std::string_view text) {
 // --- Process-wide values -------------------------------------------------------
 
 Setting<Rect>& VtCGRectDefaultRectView() {
-  static NoDestructor<Setting<Rect>> setting(Rect(0, 0, 222, 111));
-  return *setting;
+  static constinit FirstUse<Setting<Rect>> setting;
+  return setting.get([] { return Setting<Rect>(Rect(0, 0, 222, 111)); });
 }
 
 Setting<Rect>& VtCGRectDefaultRectViewController() {
-  static NoDestructor<Setting<Rect>> setting(Rect(0, 0, 300, 400));
-  return *setting;
+  static constinit FirstUse<Setting<Rect>> setting;
+  return setting.get([] { return Setting<Rect>(Rect(0, 0, 300, 400)); });
 }
 
 Setting<EdgeInsets>& edgeInsetsZero() {
-  static NoDestructor<Setting<EdgeInsets>> setting(EdgeInsets(0, 0, 0, 0));
-  return *setting;
+  static constinit FirstUse<Setting<EdgeInsets>> setting;
+  return setting.get([] { return Setting<EdgeInsets>(EdgeInsets(0, 0, 0, 0)); });
 }
 
 Setting<std::function<Point(std::string_view)>>& PointFromString() {
-  static NoDestructor<Setting<std::function<Point(std::string_view)>>> setting(
-      [](std::string_view text) { return Point::fromString(text).value_or(Point()); });
-  return *setting;
+  static constinit FirstUse<Setting<std::function<Point(std::string_view)>>> setting;
+  return setting.get([] {
+    return Setting<std::function<Point(std::string_view)>>(
+        [](std::string_view text) { return Point::fromString(text).value_or(Point()); });
+  });
 }
 
 Setting<std::function<Size(std::string_view)>>& SizeFromString() {
-  static NoDestructor<Setting<std::function<Size(std::string_view)>>> setting(
-      [](std::string_view text) { return Size::fromString(text).value_or(Size()); });
-  return *setting;
+  static constinit FirstUse<Setting<std::function<Size(std::string_view)>>> setting;
+  return setting.get([] {
+    return Setting<std::function<Size(std::string_view)>>(
+        [](std::string_view text) { return Size::fromString(text).value_or(Size()); });
+  });
 }
 
 Setting<std::function<Rect(std::string_view)>>& RectFromString() {
-  static NoDestructor<Setting<std::function<Rect(std::string_view)>>> setting(
-      [](std::string_view text) { return Rect::fromString(text).value_or(Rect()); });
-  return *setting;
+  static constinit FirstUse<Setting<std::function<Rect(std::string_view)>>> setting;
+  return setting.get([] {
+    return Setting<std::function<Rect(std::string_view)>>(
+        [](std::string_view text) { return Rect::fromString(text).value_or(Rect()); });
+  });
 }
 
 Setting<std::function<std::string(Point)>>& StringFromPoint() {
-  static NoDestructor<Setting<std::function<std::string(Point)>>> setting([](Point p) { return p.toString(); });
-  return *setting;
+  static constinit FirstUse<Setting<std::function<std::string(Point)>>> setting;
+  return setting.get([] { return Setting<std::function<std::string(Point)>>([](Point p) { return p.toString(); }); });
 }
 
 Setting<std::function<std::string(Size)>>& StringFromSize() {
-  static NoDestructor<Setting<std::function<std::string(Size)>>> setting([](Size s) { return s.toString(); });
-  return *setting;
+  static constinit FirstUse<Setting<std::function<std::string(Size)>>> setting;
+  return setting.get([] { return Setting<std::function<std::string(Size)>>([](Size s) { return s.toString(); }); });
 }
 
 Setting<std::function<std::string(Rect)>>& StringFromRect() {
-  static NoDestructor<Setting<std::function<std::string(Rect)>>> setting([](Rect r) { return r.toString(); });
-  return *setting;
+  static constinit FirstUse<Setting<std::function<std::string(Rect)>>> setting;
+  return setting.get([] { return Setting<std::function<std::string(Rect)>>([](Rect r) { return r.toString(); }); });
 }
 
 // --- Sizes ---------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/drawing/internal/constraint_building.h"
 
 namespace vantrel {
@@ -56,13 +56,13 @@ LayoutConstraint::Ptr dimension(const View::Ptr& self, A attribute, R relation, 
 }  // namespace
 
 Setting<LayoutPriority>& LayoutPriorityDefaultLow() {
-  static NoDestructor<Setting<LayoutPriority>> setting(kLayoutPriorityDefaultLow);
-  return *setting;
+  static constinit FirstUse<Setting<LayoutPriority>> setting;
+  return setting.get([] { return Setting<LayoutPriority>(kLayoutPriorityDefaultLow); });
 }
 
 Setting<LayoutPriority>& LayoutPriorityDefaultHigh() {
-  static NoDestructor<Setting<LayoutPriority>> setting(kLayoutPriorityDefaultHigh);
-  return *setting;
+  static constinit FirstUse<Setting<LayoutPriority>> setting;
+  return setting.get([] { return Setting<LayoutPriority>(kLayoutPriorityDefaultHigh); });
 }
 
 // --- Placing ------------------------------------------------------------------

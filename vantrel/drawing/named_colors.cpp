@@ -1,6 +1,6 @@
 #include "vantrel/drawing/named_colors.h"
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 
 // The one palette table. Rows with 0-255 channels and white levels are the
 // nice colours, in the alphabetical order `VantrelNiceColors()` keeps; the
@@ -155,7 +155,8 @@ VANTREL_PALETTE(VANTREL_RGB255, VANTREL_WHITE, VANTREL_FRACTION)
 }  // namespace NSColor
 
 const std::vector<NamedColor>& VantrelNiceColors() {
-  static const NoDestructor<std::vector<NamedColor>> colors([] {
+  static constinit FirstUse<const std::vector<NamedColor>> colors;
+  return colors.get([] {
     std::vector<NamedColor> list;
 #define VANTREL_NICE(name, ...) list.push_back(NamedColor{#name "Color", NSColor::name()});
 #define VANTREL_SKIP(...)
@@ -163,8 +164,7 @@ const std::vector<NamedColor>& VantrelNiceColors() {
 #undef VANTREL_NICE
 #undef VANTREL_SKIP
     return list;
-  }());
-  return *colors;
+  });
 }
 
 #undef VANTREL_PALETTE

@@ -11,7 +11,7 @@
 #include "vantrel/core/console.h"
 #include "vantrel/core/console_loggers.h"
 #include "vantrel/core/error.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/endpoint/internal/command_endpoint_internal.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
@@ -31,8 +31,8 @@ class CommandRequestError : public Error {
 bool curlReady() {
   // Once per process, before the first handle; libcurl's global state is
   // never torn down (requests may still be running at exit).
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
+  static constinit FirstUse<const bool> ready;
+  return ready.get([] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
 }
 
 struct CurlHandleDeleter {
@@ -114,9 +114,10 @@ std::string encodedOpenCommand(std::string_view url) {
   command += url;
   command += '"';
   // The path characters except "/": the command is one path component.
-  static const NoDestructor<CharacterSet> allowed(
-      CharacterSet::urlPathAllowed().inverted().union_(CharacterSet::fromCharacters("/")).inverted());
-  return addingPercentEncoding(command, *allowed);
+  static constinit FirstUse<const CharacterSet> allowed;
+  return addingPercentEncoding(command, allowed.get([] {
+    return CharacterSet::urlPathAllowed().inverted().union_(CharacterSet::fromCharacters("/")).inverted();
+  }));
 }
 
 std::string commandRequestUrl(std::string_view url, int port) {

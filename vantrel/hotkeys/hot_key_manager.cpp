@@ -8,6 +8,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 #include "vantrel/hotkeys/internal/hot_key_ids.h"
@@ -21,17 +22,14 @@ constexpr std::string_view kSetupFailure = "Cannot setup event handler.";
 
 // The signature half of every id we register: "vtrl", first character in
 // the most significant byte.
-std::uint32_t globalHotKeySignature() {
-  static const std::uint32_t signature = fourCharCode("vtrl");
-  return signature;
-}
+std::uint32_t globalHotKeySignature() { return fourCharCode("vtrl"); }
 
 }  // namespace
 
 const std::shared_ptr<HotKeyManager>& HotKeyManager::si() {
   // Never destroyed: the installed handler may be called until the process ends.
-  static const auto* shared = new std::shared_ptr<HotKeyManager>(create(hotkeys::applicationHotKeyService()));
-  return *shared;
+  static constinit FirstUse<const std::shared_ptr<HotKeyManager>> shared;
+  return shared.get([] { return std::shared_ptr<HotKeyManager>(create(hotkeys::applicationHotKeyService())); });
 }
 
 std::shared_ptr<HotKeyManager> HotKeyManager::create(std::shared_ptr<hotkeys::HotKeyService> service) {

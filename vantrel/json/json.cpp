@@ -2,7 +2,7 @@
 
 #include "vantrel/collections/dictionary_operations.h"
 #include "vantrel/core/console.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/json/internal/json_reader.h"
 #include "vantrel/text/string_services.h"
@@ -122,8 +122,8 @@ const PlatformValue& JsonView::object() const {
 const PlatformValue& JsonView::nullValue() noexcept {
   // Never destroyed: views of it may be read on any thread until exit. Held
   // in place, so that the first read of a missing member allocates nothing.
-  static const NoDestructor<PlatformValue> null;
-  return *null;
+  static constinit FirstUse<const PlatformValue> null;
+  return null.get();
 }
 
 JsonView::JsonView() noexcept : target_(&nullValue()) {}

@@ -82,7 +82,7 @@
 #include "vantrel/collections/element_hash.h"
 #include "vantrel/core/checked.h"
 #include "vantrel/core/hash_combine.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/matrix/matrix_coordinate.h"
 #include "vantrel/matrix/matrix_pixel.h"
 #include "vantrel/matrix/matrix_rect.h"
@@ -603,8 +603,8 @@ class Matrix {
   }
 
   static const Cell& emptyCell() {
-    static const NoDestructor<Cell> kEmpty;  // read by any thread, also during exit
-    return *kEmpty;
+    static constinit FirstUse<const Cell> kEmpty;  // read by any thread, also during exit
+    return kEmpty.get();
   }
 
   std::size_t storageIndex(const MatrixCoordinate& coordinate) const {

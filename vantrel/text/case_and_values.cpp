@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/core/uuid.h"
 #include "vantrel/text/character_set.h"
@@ -66,9 +66,10 @@ std::string lowercasedFirstCharacterString(std::string_view self) { return lower
 
 namespace StringSort {
 const Ordering& incaseSensitive() {
-  static const NoDestructor<Ordering> ordering(
-      [](std::string_view a, std::string_view b) { return textLess(lowercased(a), lowercased(b)); });
-  return *ordering;
+  static constinit FirstUse<const Ordering> ordering;
+  return ordering.get([] {
+    return Ordering([](std::string_view a, std::string_view b) { return textLess(lowercased(a), lowercased(b)); });
+  });
 }
 }  // namespace StringSort
 

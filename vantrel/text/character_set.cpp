@@ -7,7 +7,7 @@
 #include <unicode/unistr.h>
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/text/characters.h"
 #include "vantrel/text/internal/utf8.h"
 
@@ -77,50 +77,48 @@ CharacterSet CharacterSet::fromRange(char32_t first, char32_t last) {
 }
 
 const CharacterSet& CharacterSet::whitespaces() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(byCategory(U_GC_ZS_MASK).add(0x09))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(byCategory(U_GC_ZS_MASK).add(0x09))); });
 }
 
 const CharacterSet& CharacterSet::whitespacesAndNewlines() {
-  static const NoDestructor<CharacterSet> set(
-      CharacterSet(makeImpl(byCategory(U_GC_Z_MASK).add(0x09, 0x0D).add(0x85))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(byCategory(U_GC_Z_MASK).add(0x09, 0x0D).add(0x85))); });
 }
 
 const CharacterSet& CharacterSet::newlines() {
-  static const NoDestructor<CharacterSet> set(
-      CharacterSet(makeImpl(icu::UnicodeSet(0x0A, 0x0D).add(0x85).add(0x2028, 0x2029))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(icu::UnicodeSet(0x0A, 0x0D).add(0x85).add(0x2028, 0x2029))); });
 }
 
 const CharacterSet& CharacterSet::urlFragmentAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(urlSet("!$&'()*+,-./:;=?@_~"))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(urlSet("!$&'()*+,-./:;=?@_~"))); });
 }
 
 const CharacterSet& CharacterSet::urlHostAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(urlSet("!$&'()*+,-.:;=[]_~"))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(urlSet("!$&'()*+,-.:;=[]_~"))); });
 }
 
 const CharacterSet& CharacterSet::urlPasswordAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(urlSet("!$&'()*+,-.;=_~"))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(urlSet("!$&'()*+,-.;=_~"))); });
 }
 
 const CharacterSet& CharacterSet::urlPathAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(urlSet("!$&'()*+,-./:=@_~"))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(urlSet("!$&'()*+,-./:=@_~"))); });
 }
 
 const CharacterSet& CharacterSet::urlQueryAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(urlSet("!$&'()*+,-./:;=?@_~"))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(urlSet("!$&'()*+,-./:;=?@_~"))); });
 }
 
 const CharacterSet& CharacterSet::urlUserAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet(makeImpl(urlSet("!$&'()*+,-.;=_~"))));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(makeImpl(urlSet("!$&'()*+,-.;=_~"))); });
 }
 
 bool CharacterSet::contains(char32_t scalar) const {

@@ -7,7 +7,7 @@
 #include <unicode/utext.h>
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/text/internal/scan.h"
 #include "vantrel/text/internal/utf8.h"
@@ -22,17 +22,18 @@ namespace {
 icu::BreakIterator& graphemeIterator() {
   constinit thread_local ThreadCache<icu::BreakIterator> iterator;
   return iterator.get([] {
-    static NoDestructor<std::mutex> mutex;
-    const std::lock_guard<std::mutex> lock(*mutex);
+    static constinit FirstUse<std::mutex> mutex;
+    const std::lock_guard<std::mutex> lock(mutex.get());
     // Never destroyed: a thread that is never joined may clone it at exit.
-    static const NoDestructor<std::unique_ptr<icu::BreakIterator>> prototype([] {
+    static constinit FirstUse<const std::unique_ptr<icu::BreakIterator>> prototype;
+    const auto& made = prototype.get([] {
       UErrorCode status = U_ZERO_ERROR;
       std::unique_ptr<icu::BreakIterator> it(
           icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
       if (U_FAILURE(status) || !it) fatal("ICU grapheme break iterator unavailable");
       return it;
-    }());
-    std::unique_ptr<icu::BreakIterator> clone((*prototype)->clone());
+    });
+    std::unique_ptr<icu::BreakIterator> clone(made->clone());
     if (!clone) fatal("ICU grapheme break iterator unavailable");
     return clone;
   });

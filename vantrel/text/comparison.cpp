@@ -6,6 +6,7 @@
 #include <unicode/normalizer2.h>
 
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/text/internal/utf8.h"
 
 namespace vantrel {
@@ -14,13 +15,13 @@ namespace {
 using text_internal::isAscii;
 
 const icu::Normalizer2& nfcNormalizer() {
-  static const icu::Normalizer2* normalizer = [] {
+  static constinit FirstUse<const icu::Normalizer2* const> normalizer;
+  return *normalizer.get([] {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status) || n == nullptr) fatal("ICU NFC normalizer unavailable");
     return n;
-  }();
-  return *normalizer;
+  });
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "vantrel/core/console.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/range.h"
 #include "vantrel/core/sort.h"
 #include "vantrel/text/comparison.h"
@@ -13,21 +13,24 @@ namespace vantrel {
 namespace {
 
 const CharacterSet& controlCharacters() {
-  static const NoDestructor<CharacterSet> set(
-      CharacterSet::fromRange(0x00, 0x1F).union_(CharacterSet::fromRange(0x7F, 0x9F)));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet(CharacterSet::fromRange(0x00, 0x1F).union_(CharacterSet::fromRange(0x7F, 0x9F)));
+  });
 }
 
 const CharacterSet& invalidOrControl() {
-  static const NoDestructor<CharacterSet> set(
-      CharacterSet::vtInvalidForFilesystemCharacterSet().union_(controlCharacters()));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet(CharacterSet::vtInvalidForFilesystemCharacterSet().union_(controlCharacters()));
+  });
 }
 
 const CharacterSet& weakerInvalidOrControl() {
-  static const NoDestructor<CharacterSet> set(
-      CharacterSet::vtWeakerInvalidForFilesystemCharacterSet().union_(controlCharacters()));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet(CharacterSet::vtWeakerInvalidForFilesystemCharacterSet().union_(controlCharacters()));
+  });
 }
 
 // "." and ".." name the folder and its parent, "" names nothing: none of
@@ -58,25 +61,27 @@ std::string replacingRanges(std::string_view self, const std::vector<ByteRange>&
 // ---- The fixed sets (members of CharacterSet) --------------------------------
 
 const CharacterSet& CharacterSet::vtInvalidForFilesystemCharacterSet() {
-  static const NoDestructor<CharacterSet> set(fromCharacters("():/\\%|\"<>?+&"));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(fromCharacters("():/\\%|\"<>?+&")); });
 }
 
 const CharacterSet& CharacterSet::vtWeakerInvalidForFilesystemCharacterSet() {
-  static const NoDestructor<CharacterSet> set(fromCharacters(":/\\|\"<>?+"));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return CharacterSet(fromCharacters(":/\\|\"<>?+")); });
 }
 
 const CharacterSet& CharacterSet::vtPortableForFilesystemCharacterSet() {
-  static const NoDestructor<CharacterSet> set(
-      fromCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_"));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet(fromCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_"));
+  });
 }
 
 const CharacterSet& CharacterSet::base32() {
-  static const NoDestructor<CharacterSet> set(
-      fromCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ234567"));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet(fromCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ234567"));
+  });
 }
 
 CharacterSet CharacterSet::URLVantrelAllCombinedAllowed() {

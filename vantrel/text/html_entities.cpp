@@ -4,7 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/core/utf8.h"
 #include "vantrel/text/internal/ascii_digits.h"
@@ -53,13 +53,13 @@ std::string escapedFrom(std::string_view self, std::size_t first) {
 using EntityMap = std::unordered_map<std::string_view, char32_t>;
 
 const EntityMap& characterEntities() {
-  static const NoDestructor<EntityMap> map([] {
+  static constinit FirstUse<const EntityMap> map;
+  return map.get([] {
     EntityMap m;
     m.reserve(text_internal::kHtmlEntityCount);
     for (const text_internal::HtmlEntity& entity : text_internal::kHtmlEntities) m.emplace(entity.key, entity.scalar);
     return m;
-  }());
-  return *map;
+  });
 }
 
 // The scalar of the digits after "&#" or "&#x": one or more digits of the

@@ -1,6 +1,6 @@
 #include "vantrel/text/path_edits.h"
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/text/regular_expression.h"
 
 namespace vantrel {
@@ -14,9 +14,11 @@ std::size_t endWithoutTrailingSlashes(std::string_view path) {
 }
 
 const RegularExpression& sixLetterSuffixPattern() {
-  static const NoDestructor<RegularExpression> pattern("^(.*)_([A-Z][A-Z][A-Z][A-Z][A-Z][A-Z])$",
-                                                       RegularExpressionOptions::dotMatchesLineSeparators);
-  return *pattern;
+  static constinit FirstUse<const RegularExpression> pattern;
+  return pattern.get([] {
+    return RegularExpression("^(.*)_([A-Z][A-Z][A-Z][A-Z][A-Z][A-Z])$",
+                             RegularExpressionOptions::dotMatchesLineSeparators);
+  });
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "vantrel/text/percent_encoding.h"
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/text/internal/utf8.h"
 #include "vantrel/text/string_services.h"
@@ -18,11 +18,13 @@ void appendEscaped(std::string& out, unsigned char byte) {
 }  // namespace
 
 const CharacterSet& unreservedUrlCharacters() {
-  static const NoDestructor<CharacterSet> set(CharacterSet::fromRange(U'A', U'Z')
-                                                  .union_(CharacterSet::fromRange(U'a', U'z'))
-                                                  .union_(CharacterSet::fromRange(U'0', U'9'))
-                                                  .union_(CharacterSet::fromCharacters("-._~")));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet::fromRange(U'A', U'Z')
+        .union_(CharacterSet::fromRange(U'a', U'z'))
+        .union_(CharacterSet::fromRange(U'0', U'9'))
+        .union_(CharacterSet::fromCharacters("-._~"));
+  });
 }
 
 std::string addingPercentEncoding(std::string_view text, const CharacterSet& allowed) {

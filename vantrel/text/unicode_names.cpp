@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/text/internal/ascii_digits.h"
 #include "vantrel/text/string_services.h"
 
@@ -63,9 +63,10 @@ std::vector<std::string> unicodeNames(std::string_view text, const UnicodeNameSe
 }
 
 std::vector<std::string> unicodeNamesEmojiFiltered(std::string_view text) {
-  static const NoDestructor<UnicodeNameSet> names(UnicodeNameSet{"ZERO WIDTH JOINER", "VARIATION SELECTOR-16"});
-  static const NoDestructor<UnicodeNameSet> prefixes(UnicodeNameSet{"EMOJI MODIFIER", "REGIONAL INDICATOR SYMBOL"});
-  return unicodeNames(text, *names, *prefixes);
+  static constinit FirstUse<const UnicodeNameSet> names;
+  static constinit FirstUse<const UnicodeNameSet> prefixes;
+  return unicodeNames(text, names.get([] { return UnicodeNameSet{"ZERO WIDTH JOINER", "VARIATION SELECTOR-16"}; }),
+                      prefixes.get([] { return UnicodeNameSet{"EMOJI MODIFIER", "REGIONAL INDICATOR SYMBOL"}; }));
 }
 
 std::optional<char> regionalIndicatorLetter(char32_t scalar) {

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "vantrel/core/core_values.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/json/json.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
@@ -32,8 +32,8 @@ struct Registry {
 };
 
 Registry& registry() {
-  static NoDestructor<Registry> r;
-  return *r;
+  static constinit FirstUse<Registry> r;
+  return r.get();
 }
 
 // The folder of the file this code was loaded from: the shared library, or
@@ -103,11 +103,11 @@ std::shared_ptr<Bundle> bundleWithIdentifier(std::string_view identifier) {
 }
 
 std::shared_ptr<Bundle> vantrelBundle() {
-  static const bool registered = [] {
+  static constinit FirstUse<const bool> registered;
+  (void)registered.get([] {
     if (auto bundle = Bundle::bundleWithPath(libraryFolder())) registerBundle(VantrelCommonBundleIdentifier, bundle);
     return true;
-  }();
-  (void)registered;
+  });
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   const auto found = r.bundles.find(VantrelCommonBundleIdentifier);

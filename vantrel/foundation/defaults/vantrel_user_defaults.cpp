@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/foundation/defaults/internal/vantrel_user_defaults_state.h"
 #include "vantrel/foundation/defaults/user_defaults_helpers.h"
 
@@ -19,8 +19,8 @@ struct State {
 };
 
 State& state() {
-  static NoDestructor<State> s;
-  return *s;
+  static constinit FirstUse<State> s;
+  return s.get();
 }
 
 // Both values at once, read on first use under the lock.

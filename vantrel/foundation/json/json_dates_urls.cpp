@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "vantrel/core/date_text.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/text/character_set.h"
 #include "vantrel/text/percent_encoding.h"
 #include "vantrel/text/regular_expression.h"
@@ -28,8 +28,8 @@ bool hasDateShape(std::string_view text) {
 }
 
 const RegularExpression& percentEscape() {
-  static NoDestructor<RegularExpression> expression("%[0-9A-Fa-f]{2}");
-  return *expression;
+  static constinit FirstUse<RegularExpression> expression;
+  return expression.get([] { return RegularExpression("%[0-9A-Fa-f]{2}"); });
 }
 
 PlatformValue unwrapAdditions(const PlatformValue& of, int depth) {

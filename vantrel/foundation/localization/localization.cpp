@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include "vantrel/core/console_loggers.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/foundation/localization/internal/localization_state.h"
 #include "vantrel/foundation/files/stream_writer.h"
 #include "vantrel/platform/foundation/bundles/bundle.h"
@@ -18,8 +19,8 @@ namespace vantrel {
 namespace foundation_internal {
 
 LocalizationState& localizationState() {
-  static auto* state = new LocalizationState();  // never destroyed: lookups may come at exit
-  return *state;
+  static constinit FirstUse<LocalizationState> state;  // never destroyed: lookups may come at exit
+  return state.get();
 }
 
 std::shared_ptr<Bundle> localizationMainBundle() {

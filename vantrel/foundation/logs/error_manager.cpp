@@ -6,6 +6,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/random.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 
@@ -51,8 +52,8 @@ std::shared_ptr<VantrelErrorManager> VantrelErrorManager::create() {
 const std::shared_ptr<VantrelErrorManager>& VantrelErrorManager::si() {
   // Never destroyed: reports may come from other threads while statics are
   // torn down.
-  static const auto* shared = new std::shared_ptr<VantrelErrorManager>(create());
-  return *shared;
+  static constinit FirstUse<const std::shared_ptr<VantrelErrorManager>> shared;
+  return shared.get([] { return std::shared_ptr<VantrelErrorManager>(create()); });
 }
 
 void VantrelErrorManager::fatalError(std::string_view message, bool /*forceLog*/, SourceLocation loc) {

@@ -16,8 +16,8 @@
 
 #include "vantrel/core/core_values.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
 
 namespace vantrel {
 
@@ -145,8 +145,8 @@ class Watcher {
 }  // namespace
 
 const std::string& DirectoryMonitor::queueLabel() {
-  static const NoDestructor<std::string> label(std::string(VantrelCommonBundleIdentifier) + ".directorymonitor");
-  return *label;
+  static constinit FirstUse<const std::string> label;
+  return label.get([] { return std::string(VantrelCommonBundleIdentifier) + ".directorymonitor"; });
 }
 
 std::shared_ptr<DirectoryMonitor> DirectoryMonitor::create(URL url) {

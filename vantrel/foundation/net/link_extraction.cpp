@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vantrel/core/console.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/text/character_set.h"
 #include "vantrel/text/string_services.h"
@@ -80,9 +80,10 @@ bool startsWww(std::string_view text, std::size_t pos) {
 }
 
 const CharacterSet& linkAllowed() {
-  static const NoDestructor<CharacterSet> set(
-      unreservedUrlCharacters().union_(CharacterSet::fromCharacters(":/?#[]@!$&'()*+,;=")));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet(unreservedUrlCharacters().union_(CharacterSet::fromCharacters(":/?#[]@!$&'()*+,;=")));
+  });
 }
 
 // The link text with what a URL may not hold percent-encoded; valid "%XX"
@@ -103,9 +104,8 @@ std::string encodedLink(std::string_view link) {
 }
 
 const RegularExpression& httpLinkPattern() {
-  static const NoDestructor<RegularExpression> pattern("(http[s]?:[^\\s]*)",
-                                                       RegularExpressionOptions::caseInsensitive);
-  return *pattern;
+  static constinit FirstUse<const RegularExpression> pattern;
+  return pattern.get([] { return RegularExpression("(http[s]?:[^\\s]*)", RegularExpressionOptions::caseInsensitive); });
 }
 
 }  // namespace

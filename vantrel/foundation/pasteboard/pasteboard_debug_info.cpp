@@ -8,7 +8,7 @@
 #include "vantrel/collections/sequence_rendering.h"
 #include "vantrel/core/console.h"
 #include "vantrel/core/describe.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/platform/foundation/files/url.h"
 #include "vantrel/platform/foundation/process/operating_system_version.h"
@@ -21,9 +21,8 @@ namespace {
 constexpr std::size_t kShownDataBytes = 400;
 
 const std::vector<std::string>& ignoredTypes() {
-  static const NoDestructor<std::vector<std::string>> types(
-      std::vector<std::string>{"com.apple.traditional-mac-plain-text"});
-  return *types;
+  static constinit FirstUse<const std::vector<std::string>> types;
+  return types.get([] { return std::vector<std::string>{"com.apple.traditional-mac-plain-text"}; });
 }
 
 std::string banner(std::string_view ending) {
@@ -39,12 +38,15 @@ bool startsWith(const PasteboardType& type, std::string_view prefix) {
 
 // The types whose contents the dump does not decode.
 bool isUndecodedType(const PasteboardType& type) {
-  static const NoDestructor<std::array<PasteboardType, 12>> undecoded(std::array<PasteboardType, 12>{
-      PasteboardType::tiff(), PasteboardType::png(), PasteboardType::rtf(), PasteboardType::rtfd(),
-      PasteboardType::html(), PasteboardType::tabularText(), PasteboardType::font(), PasteboardType::ruler(),
-      PasteboardType::color(), PasteboardType::sound(), PasteboardType::multipleTextSelection(),
-      PasteboardType::textFinderOptions()});
-  return std::find(undecoded->begin(), undecoded->end(), type) != undecoded->end();
+  static constinit FirstUse<const std::array<PasteboardType, 12>> undecodedTypes;
+  const auto& undecoded = undecodedTypes.get([] {
+    return std::array<PasteboardType, 12>{
+        PasteboardType::tiff(), PasteboardType::png(), PasteboardType::rtf(), PasteboardType::rtfd(),
+        PasteboardType::html(), PasteboardType::tabularText(), PasteboardType::font(), PasteboardType::ruler(),
+        PasteboardType::color(), PasteboardType::sound(), PasteboardType::multipleTextSelection(),
+        PasteboardType::textFinderOptions()};
+  });
+  return std::find(undecoded.begin(), undecoded.end(), type) != undecoded.end();
 }
 
 void printItemType(const PasteboardItem& item, const PasteboardType& type, std::size_t index) {

@@ -12,6 +12,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/run_loop.h"
 #include "vantrel/platform/posix/write_all.h"
@@ -42,8 +43,8 @@ struct LoopState {
 };
 
 LoopState& state() {
-  static LoopState* instance = new LoopState;  // the signal pipe outlives static destructors
-  return *instance;
+  static constinit FirstUse<LoopState> instance;  // the signal pipe outlives static destructors
+  return instance.get();
 }
 
 // Async-signal-safe: a write to a non-blocking pipe and nothing else. A full

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 
 #if VANTREL_WITH_X11
 #include <X11/Xlib.h>
@@ -32,8 +32,8 @@ struct OwnGrabs {
 
 // Reached from the hot-key service's event thread: never destroyed.
 OwnGrabs& ownGrabs() {
-  static NoDestructor<OwnGrabs> grabs;
-  return *grabs;
+  static constinit FirstUse<OwnGrabs> grabs;
+  return grabs.get();
 }
 
 // The server behind a display name: ":1", "unix:1" and ":1.0" are one

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
@@ -346,8 +346,8 @@ struct LiveServers {
 
 LiveServers& liveServers() {
   // Never destroyed: the exit handler runs after static destructors may have.
-  static NoDestructor<LiveServers> live;
-  return *live;
+  static constinit FirstUse<LiveServers> live;
+  return live.get();
 }
 
 // The fork generation of the process that last opened a server: a child

@@ -13,7 +13,7 @@
 
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/foundation/files/url.h"
 #include "vantrel/platform/desktop/internal/selection_data.h"
 #include "vantrel/platform/desktop/internal/selection_server.h"
@@ -740,8 +740,8 @@ bool SystemPasteboard::ownsDesktopClipboard() const {
 // pasteboard.h): nothing is set up as the library loads.
 extern "C" Pasteboard* vantrel_desktop_general_pasteboard() {
   // Never destroyed: a thread may read it while the process exits.
-  static NoDestructor<SystemPasteboard> general;
-  return &*general;
+  static constinit FirstUse<SystemPasteboard> general;
+  return &general.get();
 }
 
 }  // namespace vantrel

@@ -20,8 +20,8 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/deadline.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/x11_connecting.h"
 #endif
 
@@ -81,8 +81,8 @@ struct AbandonedOpens {
 };
 
 AbandonedOpens& abandonedOpens() {
-  static NoDestructor<AbandonedOpens> abandoned;
-  return *abandoned;
+  static constinit FirstUse<AbandonedOpens> abandoned;
+  return abandoned.get();
 }
 
 // Xlib's own handler ends the process when a server goes away; for our
@@ -155,8 +155,8 @@ struct ForkGate {
 
 ForkGate& forkGate() {
   // Never destroyed: opens run on the library's threads until exit.
-  static NoDestructor<ForkGate> gate;
-  return *gate;
+  static constinit FirstUse<ForkGate> gate;
+  return gate.get();
 }
 
 // This process's opens under way (a count copied from the parent is none).

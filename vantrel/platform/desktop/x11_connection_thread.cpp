@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
 #if VANTREL_WITH_X11
@@ -44,10 +44,11 @@ void X11ConnectionThread::abandonForkedCopy() {
     std::vector<std::unique_ptr<X11Connection>> connections;
   };
   if (!thread_.joinable() && !connection_) return;
-  static NoDestructor<Abandoned> abandoned;
-  std::lock_guard lock(abandoned->mutex);
-  if (thread_.joinable()) abandoned->threads.push_back(std::move(thread_));
-  if (connection_) abandoned->connections.push_back(std::move(connection_));
+  static constinit FirstUse<Abandoned> abandoned;
+  Abandoned& kept = abandoned.get();
+  std::lock_guard lock(kept.mutex);
+  if (thread_.joinable()) kept.threads.push_back(std::move(thread_));
+  if (connection_) kept.connections.push_back(std::move(connection_));
 }
 
 void X11ConnectionThread::stop(std::optional<std::chrono::milliseconds> limit) {

@@ -20,9 +20,9 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/error.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
-#include "vantrel/core/no_destructor.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/platform/dispatch/internal/blocking_wait.h"
 #include "vantrel/platform/dispatch/internal/main_queue.h"
@@ -107,10 +107,7 @@ void runItem(Item& item, const DispatchQueue* queue, const std::string& label,
   }
 }
 
-const DispatchQueue* mainQueueIdentity() {
-  static const DispatchQueue* const identity = DispatchQueue::main().get();
-  return identity;
-}
+const DispatchQueue* mainQueueIdentity() { return DispatchQueue::main().get(); }
 
 // The list a `sync` hands to the block it waits for. The main thread serves
 // the main queue whenever it runs anything (a run-loop timer, a descriptor
@@ -214,8 +211,8 @@ struct Pool {
 // waited kStallInterval without any task starting, so nothing waits forever
 // for a thread, and a burst of busy blocks stays near the number of cores.
 int maxWorkingThreads() {
-  static const int limit = static_cast<int>(std::max(8u, 2 * std::thread::hardware_concurrency()));
-  return limit;
+  static constinit FirstUse<const int> limit;
+  return limit.get([] { return static_cast<int>(std::max(8u, 2 * std::thread::hardware_concurrency())); });
 }
 constexpr auto kStallInterval = std::chrono::milliseconds(10);
 constexpr auto kIdleRetirement = std::chrono::seconds(20);
@@ -489,15 +486,13 @@ std::shared_ptr<DispatchQueue> DispatchQueue::create(std::string label) {
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main() {
-  static const NoDestructor<std::shared_ptr<DispatchQueue>> instance(
-      std::make_shared<DispatchQueue>(Passkey{}, "main", Kind::main));
-  return *instance;
+  static constinit FirstUse<const std::shared_ptr<DispatchQueue>> instance;
+  return instance.get([] { return std::make_shared<DispatchQueue>(Passkey{}, "main", Kind::main); });
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::global() {
-  static const NoDestructor<std::shared_ptr<DispatchQueue>> instance(
-      std::make_shared<DispatchQueue>(Passkey{}, "global", Kind::concurrent));
-  return *instance;
+  static constinit FirstUse<const std::shared_ptr<DispatchQueue>> instance;
+  return instance.get([] { return std::make_shared<DispatchQueue>(Passkey{}, "global", Kind::concurrent); });
 }
 
 namespace {

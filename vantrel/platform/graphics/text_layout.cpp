@@ -13,6 +13,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/platform/graphics/font.h"
 #include "vantrel/platform/graphics/internal/text_drawing.h"
@@ -70,8 +71,8 @@ struct FontRegistry {
 };
 
 FontRegistry& fontRegistry() {
-  static FontRegistry& registry = *new FontRegistry();  // never destroyed: read by every drawing thread
-  return registry;
+  static constinit FirstUse<FontRegistry> registry;  // never destroyed: read by every drawing thread
+  return registry.get();
 }
 
 // --- Pango objects of one thread ---------------------------------------------------------

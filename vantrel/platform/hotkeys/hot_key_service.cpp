@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/hotkeys/in_process_hot_key_service.h"
 #include "vantrel/platform/hotkeys/x11_hot_key_service.h"
 
@@ -17,8 +18,8 @@ struct ApplicationService {
 
 ApplicationService& applicationService() {
   // Never destroyed: a handler may still be called while the process exits.
-  static auto* state = new ApplicationService;
-  return *state;
+  static constinit FirstUse<ApplicationService> state;
+  return state.get();
 }
 
 std::shared_ptr<HotKeyService> chooseService() {

@@ -11,8 +11,8 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/kept_closure.h"
-#include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/keyboard/internal/keymap_stats.h"
 
 namespace vantrel::keyboard {
@@ -107,8 +107,8 @@ struct Cache {
 
 Cache& cache() {
   // Never destroyed: threads that are never joined may translate keys at exit.
-  static NoDestructor<Cache> c;
-  return *c;
+  static constinit FirstUse<Cache> c;
+  return c.get();
 }
 
 // xkbcommon reports a bad layout name on standard error; the failure reaches
@@ -195,8 +195,8 @@ struct SelectionHooks {
 };
 
 SelectionHooks& selectionHooks() {
-  static NoDestructor<SelectionHooks> hooks;
-  return *hooks;
+  static constinit FirstUse<SelectionHooks> hooks;
+  return hooks.get();
 }
 
 // Called without the hooks' lock, so a hook may add or remove hooks.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/kit/event.h"
 #include "vantrel/platform/kit/window.h"
@@ -12,8 +13,8 @@ namespace vantrel {
 const std::shared_ptr<Application>& Application::shared() {
   // Never destroyed: a control may still ask for the flags while statics are
   // torn down.
-  static const auto* shared = new std::shared_ptr<Application>(new Application());
-  return *shared;
+  static constinit FirstUse<const std::shared_ptr<Application>> shared;
+  return shared.get([] { return std::shared_ptr<Application>(new Application()); });
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {

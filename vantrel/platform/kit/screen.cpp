@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/kit/screen_provider.h"
 
 namespace vantrel {
@@ -19,8 +19,8 @@ struct ScreenList {
 };
 
 ScreenList& screenList() {
-  static NoDestructor<ScreenList> list;
-  return *list;
+  static constinit FirstUse<ScreenList> list;
+  return list.get();
 }
 
 }  // namespace

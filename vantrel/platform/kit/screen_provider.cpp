@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/kit/internal/x11_queries.h"
 
 namespace vantrel {
@@ -14,13 +14,13 @@ struct ProviderSlot {
 };
 
 ProviderSlot& providerSlot() {
-  static NoDestructor<ProviderSlot> slot;
-  return *slot;
+  static constinit FirstUse<ProviderSlot> slot;
+  return slot.get();
 }
 
 const std::shared_ptr<ScreenProvider>& systemScreenProvider() {
-  static NoDestructor<std::shared_ptr<ScreenProvider>> provider(X11ScreenProvider::create());
-  return *provider;
+  static constinit FirstUse<std::shared_ptr<ScreenProvider>> provider;
+  return provider.get([] { return std::shared_ptr<ScreenProvider>(X11ScreenProvider::create()); });
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 //
 // `Setting<T>`: a process-wide value the host may replace, such as a default
 // priority, a default frame or a conversion function. Each setting is a
-// function-local static behind an accessor, so it is created safely on first
-// use, even under concurrent first use, and never destroyed (a thread that
-// is never joined may read it during exit):
+// `FirstUse` static behind an accessor (vantrel/core/first_use.h), so it is
+// created safely on first use, even under concurrent first use or in a
+// forked child, and never destroyed (a thread that is never joined may read
+// it during exit):
 //
 //   Setting<float>& LayoutPriorityDefaultLow() {
-//     static NoDestructor<Setting<float>> setting(250.0f);
-//     return *setting;
+//     static constinit FirstUse<Setting<float>> setting;
+//     return setting.get([] { return Setting<float>(250.0f); });
 //   }
 //   LayoutPriorityDefaultLow().set(200);        // later reads see 200
 //   float p = LayoutPriorityDefaultLow().get();

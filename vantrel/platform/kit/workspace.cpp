@@ -1,16 +1,17 @@
 #include "vantrel/platform/kit/workspace.h"
 
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/kit/proc_running_applications.h"
 #include "vantrel/platform/kit/xdg_url_opener.h"
 
 namespace vantrel {
 
 const std::shared_ptr<Workspace>& Workspace::shared() {
-  static NoDestructor<std::shared_ptr<Workspace>> workspace(
-      create(ProcRunningApplications::create(), std::make_shared<XdgOpenUrlOpener>()));
-  return *workspace;
+  static constinit FirstUse<std::shared_ptr<Workspace>> workspace;
+  return workspace.get([] {
+    return std::shared_ptr<Workspace>(create(ProcRunningApplications::create(), std::make_shared<XdgOpenUrlOpener>()));
+  });
 }
 
 std::shared_ptr<Workspace> Workspace::create(std::shared_ptr<RunningApplicationsSource> applications,

@@ -1,6 +1,7 @@
 #include "vantrel/platform/posix/replace_file.h"
 
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,12 +18,16 @@ std::error_code lastError() { return std::error_code(errno, std::generic_categor
 
 mode_t currentUmask() {
   // umask can only be read by setting it; the read-back happens once, before
-  // threads of ours write files, and the value is put back at once.
-  static const mode_t mask = [] {
-    const mode_t m = ::umask(022);
-    ::umask(m);
-    return m;
-  }();
+  // threads of ours write files, and the value is put back at once. A once
+  // flag, not a static's guard (this module is below core's FirstUse): the
+  // C library runs it again in a child forked while a parent's thread was
+  // in it, where a guard would be left "being built" for ever.
+  static constinit std::once_flag once;
+  static constinit mode_t mask = 0;
+  std::call_once(once, [] {
+    mask = ::umask(022);
+    ::umask(mask);
+  });
   return mask;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/foundation/files/folders.h"
 #include "vantrel/platform/keyboard/keyboard_layout.h"
 #include "vantrel/platform/posix/read_file.h"
@@ -328,10 +328,11 @@ std::vector<SystemHotKeyEntry> desktopSystemHotKeys() {
 }
 
 const std::vector<std::string>& desktopKeyBindingSchemas() {
-  static const NoDestructor<std::vector<std::string>> schemas(std::vector<std::string>{
-      "org.gnome.desktop.wm.keybindings", "org.gnome.settings-daemon.plugins.media-keys",
-      "org.gnome.shell.keybindings"});
-  return *schemas;
+  static constinit FirstUse<const std::vector<std::string>> schemas;
+  return schemas.get([] {
+    return std::vector<std::string>{"org.gnome.desktop.wm.keybindings", "org.gnome.settings-daemon.plugins.media-keys",
+                                    "org.gnome.shell.keybindings"};
+  });
 }
 
 }  // namespace vantrel

@@ -15,8 +15,8 @@
 #include <X11/keysym.h>
 
 #include "vantrel/core/deadline.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/desktop/internal/own_key_grabs.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
@@ -159,10 +159,10 @@ KeyGrabProbe probeKeyGrab(std::int64_t keyCode, std::uint32_t carbonModifiers, c
   // its grab back itself once the server answers.
   // Its turn among this process's probes of the combination counts
   // within the same limit.
-  static NoDestructor<desktop_internal::ServerCalls> calls;
+  static constinit FirstUse<desktop_internal::ServerCalls> calls;
   const auto deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
-  return calls
-      ->ask([evdev = *evdev, carbonModifiers, displayName, deadline] {
+  return calls.get()
+      .ask([evdev = *evdev, carbonModifiers, displayName, deadline] {
               return probeOnThisThread(evdev, carbonModifiers, displayName, deadline);
             },
             desktop_internal::kServerAnswerLimit)

@@ -5,6 +5,7 @@
 
 #include "vantrel/appkit/alert_helpers.h"
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/foundation/notifications/notification_center.h"
 #include "vantrel/platform/keyboard/keyboard_layout.h"
 #include "vantrel/platform/kit/alert.h"
@@ -36,8 +37,8 @@ constexpr const char* kCancelGlyph = "\u238B";  // ⎋
 // Main-thread state, never destroyed: a recording still running at exit
 // keeps its view here and in the application's monitor list alike.
 std::shared_ptr<ShortcutView>& currentRecorder() {
-  static auto* current = new std::shared_ptr<ShortcutView>();
-  return *current;
+  static constinit FirstUse<std::shared_ptr<ShortcutView>> current;
+  return current.get();
 }
 
 const EventMask kRecordingMask = EventMask::keyDown | EventMask::flagsChanged;
@@ -107,8 +108,11 @@ void ShortcutView::build() {
   NotificationCenter& center = NotificationCenter::defaultCenter();
   // keyboard sits below foundation and only calls hooks: from the first view
   // on, each new choice of layout is also the notification views observe.
-  [[maybe_unused]] static const std::uint64_t bridged = keyboard::addKeyboardSelectionHook([] {
-    NotificationCenter::defaultCenter().post(keyboard::NSTextInputContextKeyboardSelectionDidChangeNotification);
+  static constinit FirstUse<const std::uint64_t> bridged;
+  (void)bridged.get([] {
+    return keyboard::addKeyboardSelectionHook([] {
+      NotificationCenter::defaultCenter().post(keyboard::NSTextInputContextKeyboardSelectionDidChangeNotification);
+    });
   });
   center.addObserver(weak, std::string(NSWindowDidResignKeyNotification), [weak](const Notification& n) {
     if (const auto view = weak.lock()) view->windowDidResignKeyNotification(n);

@@ -8,7 +8,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/describe.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/platform/foundation/files/file_manager.h"
 #include "vantrel/platform/foundation/files/folders.h"
@@ -21,8 +21,8 @@ namespace vantrel {
 namespace {
 
 SystemHotKeyProvider& installedProvider() {
-  static NoDestructor<SystemHotKeyProvider> provider;
-  return *provider;
+  static constinit FirstUse<SystemHotKeyProvider> provider;
+  return provider.get();
 }
 
 bool isBlankOrComment(std::string_view line) {

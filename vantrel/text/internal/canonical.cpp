@@ -8,19 +8,20 @@
 #include <unicode/unistr.h>
 
 #include "vantrel/core/fatal.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/text/internal/utf8.h"
 
 namespace vantrel::text_internal {
 namespace {
 
 const icu::Normalizer2& nfdNormalizer() {
-  static const icu::Normalizer2* normalizer = [] {
+  static constinit FirstUse<const icu::Normalizer2* const> normalizer;
+  return *normalizer.get([] {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status) || n == nullptr) fatal("ICU NFD normalizer unavailable");
     return n;
-  }();
-  return *normalizer;
+  });
 }
 
 char asciiFold(char c, FoldOptions options) {

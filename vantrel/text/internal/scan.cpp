@@ -40,10 +40,8 @@ std::int64_t asciiCountScalar(const char* data, std::size_t i, std::size_t size,
 
 #if VANTREL_TEXT_X86
 
-bool processorHasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
+// A load and a test of what libgcc found as the library loaded.
+bool processorHasAvx2() { return __builtin_cpu_supports("avx2"); }
 
 // ---- SSE2 (every x86-64) ----
 

@@ -17,6 +17,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/deadline.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/foundation/logs/internal/log_date.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
@@ -53,8 +54,8 @@ void registerWriter(const std::shared_ptr<LogFileWriter>& writer) {
   // Registered after the statics made so far, so it runs before their
   // destructors; every later static that the drain touches is leaked. A
   // forked child has its parent's hook.
-  static const bool hooked = std::atexit(drainAtExit) == 0;
-  (void)hooked;
+  static constinit FirstUse<const bool> hooked;
+  (void)hooked.get([] { return std::atexit(drainAtExit) == 0; });
   Registry& r = gRegistry.get();
   std::lock_guard lock(r.mutex);
   std::erase_if(r.writers, [](const std::weak_ptr<LogFileWriter>& w) { return w.expired(); });

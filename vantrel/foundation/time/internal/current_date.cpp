@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 
 namespace vantrel::foundation_internal {
 
@@ -16,8 +16,8 @@ struct Fixed {
 };
 
 Fixed& fixed() {
-  static NoDestructor<Fixed> state;
-  return *state;
+  static constinit FirstUse<Fixed> state;
+  return state.get();
 }
 
 }  // namespace

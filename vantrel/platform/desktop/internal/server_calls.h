@@ -4,8 +4,8 @@
 // server that stops answering (a stopped process, a network gone quiet)
 // holds a thread of its own and never the caller.
 //
-//   static NoDestructor<ServerCalls> calls;
-//   std::optional<Areas> areas = calls->ask([name] { return monitorAreas(name); }, kServerAnswerLimit);
+//   static constinit FirstUse<ServerCalls> calls;
+//   std::optional<Areas> areas = calls.get().ask([name] { return monitorAreas(name); }, kServerAnswerLimit);
 //
 // `run` starts the work on a new thread and waits until it returns, or
 // until `limit` has passed since its start or since the last answer it

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "vantrel/core/console_loggers.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/foundation/files/file_manager.h"
 #include "vantrel/platform/foundation/bundles/internal/info_json.h"
 #include "vantrel/platform/foundation/bundles/internal/loaded_bundles.h"
@@ -59,8 +60,8 @@ Bundle::Bundle(Passkey, std::string path, bool isMain) : path_(std::move(path)),
 
 std::shared_ptr<Bundle> Bundle::main() {
   // Never destroyed: lookups may still come during exit.
-  static const auto* bundle = new std::shared_ptr<Bundle>(std::make_shared<Bundle>(Passkey{}, mainBundlePath(), true));
-  return *bundle;
+  static constinit FirstUse<const std::shared_ptr<Bundle>> bundle;
+  return bundle.get([] { return std::make_shared<Bundle>(Passkey{}, mainBundlePath(), true); });
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(std::string_view path) {

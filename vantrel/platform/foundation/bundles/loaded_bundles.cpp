@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/foundation/bundles/bundle.h"
 
 namespace vantrel {
@@ -17,8 +17,8 @@ struct LoadedPaths {
 
 LoadedPaths& loaded() {
   // Never destroyed: bundles may be looked up during exit.
-  static NoDestructor<LoadedPaths> instance;
-  return *instance;
+  static constinit FirstUse<LoadedPaths> instance;
+  return instance.get();
 }
 
 }  // namespace

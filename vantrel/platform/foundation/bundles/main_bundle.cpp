@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/json/json.h"
 #include "vantrel/platform/foundation/bundles/internal/info_json.h"
 #include "vantrel/platform/posix/read_file.h"
@@ -33,8 +34,8 @@ struct Registration {
 };
 
 Registration& registration() {
-  static auto* state = new Registration();  // never destroyed: read by exit-time logging
-  return *state;
+  static constinit FirstUse<Registration> state;  // never destroyed: read by exit-time logging
+  return state.get();
 }
 
 }  // namespace

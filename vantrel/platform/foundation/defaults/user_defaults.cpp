@@ -23,7 +23,7 @@
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/describe.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/json/json.h"
 #include "vantrel/json/json_writer.h"
@@ -389,9 +389,10 @@ struct SharedPart : ProcessPart {
 
 SharedPart& shared() {
   // Used by exit-time code; never destroyed.
-  static std::atomic<SharedPart*> current{new SharedPart(forkGeneration())};
+  static constinit FirstUse<std::atomic<SharedPart*>> current;
   return processPart(
-      current, [](SharedPart&) {}, [](SharedPart& parents, SharedPart& own) { own.standard = parents.standard; },
+      current.get([] { return new SharedPart(forkGeneration()); }), [](SharedPart&) {},
+      [](SharedPart& parents, SharedPart& own) { own.standard = parents.standard; },
       [](SharedPart&) {});  // a shared store made anew
 }
 
@@ -597,8 +598,8 @@ Registry& registry() {
   // Registered after the statics made so far, so it runs before their
   // destructors; what it touches later is never destroyed. A forked child
   // has its parent's hook.
-  static const bool hooked = std::atexit(writeAllAtExit) == 0;
-  (void)hooked;
+  static constinit FirstUse<const bool> hooked;
+  (void)hooked.get([] { return std::atexit(writeAllAtExit) == 0; });
   return gRegistry.get();
 }
 
@@ -640,8 +641,8 @@ std::vector<std::shared_ptr<DomainWrites>> domainsToWrite(const std::string* pat
 
 // The one queue on which every store's changes are written.
 const std::shared_ptr<DispatchQueue>& writeQueue() {
-  static const NoDestructor<std::shared_ptr<DispatchQueue>> queue(DispatchQueue::create("VantrelUserDefaults"));
-  return *queue;
+  static constinit FirstUse<const std::shared_ptr<DispatchQueue>> queue;
+  return queue.get([] { return std::shared_ptr<DispatchQueue>(DispatchQueue::create("VantrelUserDefaults")); });
 }
 
 // The limit of a write that has no caller's limit: another process may hold
@@ -969,7 +970,8 @@ namespace {
 // The argument domain: each "-key value" pair of the process's arguments, as
 // texts, read once. Options of other kinds ("--name", a lone "-") are no keys.
 const std::map<std::string, std::string, std::less<>>& argumentDomain() {
-  static const NoDestructor<std::map<std::string, std::string, std::less<>>> domain([] {
+  static constinit FirstUse<const std::map<std::string, std::string, std::less<>>> domain;
+  return domain.get([] {
     std::map<std::string, std::string, std::less<>> pairs;
     std::string raw;
     if (posix::readFile("/proc/self/cmdline", raw)) return pairs;
@@ -989,8 +991,7 @@ const std::map<std::string, std::string, std::less<>>& argumentDomain() {
       i += 2;
     }
     return pairs;
-  }());
-  return *domain;
+  });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/posix/replace_file.h"
 #include "vantrel/platform/posix/unique_fd.h"
 #include "vantrel/platform/posix/write_all.h"
@@ -215,8 +216,8 @@ std::string FileSystemError::debugDescription() const {
 }
 
 FileManager& FileManager::defaultManager() {
-  static auto* manager = new FileManager();  // never destroyed: used by exit-time code
-  return *manager;
+  static constinit FirstUse<FileManager> manager;  // never destroyed: used by exit-time code
+  return manager.get();
 }
 
 bool FileManager::fileExistsAtPath(const std::string& path) const {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/text/comparison.h"
 #include "vantrel/text/path_edits.h"
@@ -97,8 +97,8 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // What a path segment may hold unescaped (RFC 3986 pchar).
 const CharacterSet& segmentAllowed() {
-  static const NoDestructor<CharacterSet> set(unreservedUrlCharacters().union_(CharacterSet::fromCharacters("!$&'()*+,;=:@")));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] { return unreservedUrlCharacters().union_(CharacterSet::fromCharacters("!$&'()*+,;=:@")); });
 }
 
 // "a/b c//d" -> "a/b%20c/d": each part encoded, empty parts dropped.
@@ -118,9 +118,11 @@ std::string encodedComponent(std::string_view component) {
 
 // What `fromSafariUrlString` leaves unencoded in the last component.
 const CharacterSet& safariAllowed() {
-  static const NoDestructor<CharacterSet> set(CharacterSet::fromCharacters(
-      "#!$&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~"));
-  return *set;
+  static constinit FirstUse<const CharacterSet> set;
+  return set.get([] {
+    return CharacterSet::fromCharacters(
+        "#!$&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~");
+  });
 }
 
 std::string fileAbsoluteString(const std::string& path, bool isDirectory) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/kept_closure.h"
 
 namespace vantrel {
@@ -26,8 +27,8 @@ bool ownerGone(const auto& e) { return e.owner.expired(); }
 }  // namespace
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static auto* center = new NotificationCenter();  // never destroyed: posts may come at exit
-  return *center;
+  static constinit FirstUse<NotificationCenter> center;  // never destroyed: posts may come at exit
+  return center.get();
 }
 
 std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, std::optional<std::string> name,

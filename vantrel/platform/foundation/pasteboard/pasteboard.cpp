@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "vantrel/core/describe.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/no_destructor.h"
 #include "vantrel/platform/foundation/process/operating_system_version.h"
 
 namespace vantrel {
@@ -17,8 +17,8 @@ struct FileURLTypeState {
 };
 
 FileURLTypeState& fileURLTypeState() {
-  static NoDestructor<FileURLTypeState> state;
-  return *state;
+  static constinit FirstUse<FileURLTypeState> state;
+  return state.get();
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ extern "C" [[gnu::weak]] Pasteboard* vantrel_desktop_general_pasteboard();
 Pasteboard& Pasteboard::general() {
   if (&vantrel_desktop_general_pasteboard != nullptr) return *vantrel_desktop_general_pasteboard();
   // Never destroyed: a thread may read it while the process exits.
-  static NoDestructor<Pasteboard> general;
-  return *general;
+  static constinit FirstUse<Pasteboard> general;
+  return general.get();
 }
 
 namespace foundation_internal {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 
 namespace vantrel {
 
@@ -16,8 +16,8 @@ struct VersionState {
 };
 
 VersionState& versionState() {
-  static NoDestructor<VersionState> state;
-  return *state;
+  static constinit FirstUse<VersionState> state;
+  return state.get();
 }
 
 constexpr OperatingSystemVersion kDefaultVersion{10, 13, 0};

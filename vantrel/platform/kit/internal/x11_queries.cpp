@@ -11,7 +11,7 @@
 #include <string>
 
 #include "vantrel/core/deadline.h"
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
 #include "vantrel/platform/desktop/internal/xcb_connection.h"
 #include "vantrel/platform/kit/internal/x11_replies.h"
@@ -143,8 +143,8 @@ std::optional<DisplayImage> askCaptureMonitor(const std::string& displayName, st
 // (`serverOf`): one that holds a thread makes only its own display's
 // questions answer at once.
 desktop_internal::ServerCalls& serverCalls() {
-  static NoDestructor<desktop_internal::ServerCalls> calls;
-  return *calls;
+  static constinit FirstUse<desktop_internal::ServerCalls> calls;
+  return calls.get();
 }
 
 // The server a display's name (empty: $DISPLAY) names: its host and display

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "vantrel/core/no_destructor.h"
+#include "vantrel/core/first_use.h"
 #include "vantrel/platform/foundation/bundles/bundle.h"
 
 namespace vantrel {
@@ -27,8 +27,8 @@ struct SharedTable {
 };
 
 SharedTable& sharedTable() {
-  static NoDestructor<SharedTable> table;
-  return *table;
+  static constinit FirstUse<SharedTable> table;
+  return table.get();
 }
 
 }  // namespace
