@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
@@ -37,18 +36,11 @@ void X11ConnectionThread::endIfForked() const {
 void X11ConnectionThread::abandonForkedCopy() {
   // Joining would wait forever for a thread this process never had, and
   // closing the display would write on the parent's socket. Both handles
-  // are kept where they stay reachable, and never released.
-  struct Abandoned {
-    std::mutex mutex;
-    std::vector<std::thread> threads;
-    std::vector<std::unique_ptr<X11Connection>> connections;
-  };
-  if (!thread_.joinable() && !connection_) return;
-  static constinit FirstUse<Abandoned> abandoned;
-  Abandoned& kept = abandoned.get();
-  std::lock_guard lock(kept.mutex);
-  if (thread_.joinable()) kept.threads.push_back(std::move(thread_));
-  if (connection_) kept.connections.push_back(std::move(connection_));
+  // are kept where they stay reachable, and never released, on lists that
+  // take no lock (a thread of this process may be adding to them as it
+  // forks in turn).
+  if (thread_.joinable()) keepParents(std::move(thread_));
+  if (connection_) keepParents(std::move(connection_));
 }
 
 void X11ConnectionThread::stop(std::optional<std::chrono::milliseconds> limit) {
