@@ -651,17 +651,18 @@ struct OperationQueue::State {
     if (Turn* turn = turnHere()) ++turn->own;
   }
 
+  // Whether an event came to the queue since `m`, other than this thread's
+  // own in its look (under the part's lock).
+  [[nodiscard]] bool eventSince(const Mark& m) const {
+    const std::uint64_t own = (m.turn != nullptr ? m.turn->own : 0) - m.own;
+    return events.load(std::memory_order_relaxed) - m.events != own;
+  }
+
   // Under the part's lock, once an entry was placed after an ask that began
   // at `m`: a no that put it among the held stands only if no event came
-  // since, other than this thread's own in its look; otherwise the held
-  // ones are due to be asked again. Answers whether they are.
-  bool heldAnswerStands(Part& p, const Entry& entry, const Mark& m) const {
-    if (entry.place != Place::held) return true;
-    const std::uint64_t since = events.load(std::memory_order_relaxed) - m.events;
-    const std::uint64_t own = (m.turn != nullptr ? m.turn->own : 0) - m.own;
-    if (since == own) return true;
-    p.heldAskedAt = std::min(p.heldAskedAt, m.events);
-    return false;
+  // since; otherwise the held ones are due to be asked again.
+  void checkHeldAnswer(Part& p, const Entry& entry, const Mark& m) const {
+    if (entry.place == Place::held && eventSince(m)) p.heldAskedAt = std::min(p.heldAskedAt, m.events);
   }
 
   // Whether this look is to ask the held operations (under the part's
@@ -723,7 +724,7 @@ struct OperationQueue::State {
     if (found == p.entries.end() || found->second.place != Place::running) return;
     --p.running;
     place(p, found->second, readinessChangesOf(operation) != seen);
-    (void)heldAnswerStands(p, found->second, m);
+    checkHeldAnswer(p, found->second, m);
   }
 
   // Asks `operation` whether it may start (outside every lock) and puts it
@@ -761,7 +762,7 @@ struct OperationQueue::State {
         }
         if (!thrown && readinessChangesOf(operation) != seen) continue;
         place(p, found->second, isStartable);
-        (void)heldAnswerStands(p, found->second, m);
+        checkHeldAnswer(p, found->second, m);
         if (heldWaiting != nullptr) *heldWaiting = !p.held.empty();
       }
       if (thrown) std::rethrow_exception(thrown);
@@ -850,8 +851,7 @@ struct OperationQueue::State {
       }
       // The noes stand unless an event came meanwhile (the held ones are
       // then asked again, at once when a place is free).
-      const std::uint64_t since = events.load(std::memory_order_relaxed) - m.events;
-      if (since != turn.own - m.own) {
+      if (eventSince(m)) {
         p.heldAskedAt = std::min(p.heldAskedAt, m.events);
         lookAgain = true;
       }
@@ -1088,7 +1088,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     entry.operation = std::move(operation);
     entry.order = p.nextOrder++;
     State::place(p, entry, isStartable);
-    (void)state_->heldAnswerStands(p, entry, mark);
+    state_->checkHeldAnswer(p, entry, mark);
     state_->noteEvent(p);
     if (State::readinessChangesOf(*entry.operation) != seen) askAgain = State::toStart(entry);
   }
