@@ -51,7 +51,12 @@
 // then said lost), and another program's flush on the file waits for the
 // lock within its own. A read of the look that comes short (the file cut
 // shorter meanwhile) starts it again, so no line goes out inside a value
-// the cut left open. The creators throw `CsvLogger::Errur`; a name that is no
+// the cut left open. At exit the logger's own thread has usually taken
+// the last lines already and is making that first look itself, so on such
+// a file the exit hook answers at its bound and says the lines lost (the
+// process usually ends before that thread writes them): a program that must keep a line logged
+// to such a file calls `flush` (which waits for the look) before it
+// returns. The creators throw `CsvLogger::Errur`; a name that is no
 // file name ("", ".", "..", one holding "/") is printed on standard error
 // and refused with cannotCreateFile.
 //

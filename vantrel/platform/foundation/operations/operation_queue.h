@@ -79,9 +79,26 @@
 // look of the finish or give-back that frees one. The held operations are
 // asked at most once a look for the events made from within that look's
 // own asks on its own thread (a rule that adds to its own queue at each
-// ask does not make the look run for ever). While it answers false with a
-// dependency unfinished, the queue asks it again when a dependency
-// finishes.
+// ask does not make the look run for ever). Each finish of what such a
+// rule added is an event, though, so the queue asks it again after each:
+// while it answers no, its queue keeps a processor busy. A rule should not
+// add work to its own queue while it answers no. A rule that reads state
+// that changes outside the queue (a timer's, another queue's, a count the
+// program keeps) waits for the queue's next event unless it announces the
+// change, as a throttle does here:
+//
+//   class Throttled : public Operation {
+//    public:
+//     bool isReady() const override { return Operation::isReady() && gRunning.load() < 2; }
+//     void main() override { ... }
+//   };
+//   // where `gRunning` falls, for each queued Throttled operation `op`:
+//   op->willChangeValueForKey("isReady");
+//   gRunning.fetch_sub(1);
+//   op->didChangeValueForKey("isReady");
+//
+// While it answers false with a dependency unfinished, the queue asks it
+// again when a dependency finishes.
 // Operations added keep running when the queue object is dropped. The
 // queue lets go of a finished operation once every observer of its finish
 // has been told and its completion block ran, so an operation outlives its
