@@ -54,9 +54,9 @@
 // the cut left open. At exit the logger's own thread has usually taken
 // the last lines already and is making that first look itself, so on such
 // a file the exit hook answers at its bound and says the lines lost (the
-// process usually ends before that thread writes them): a program that must keep a line logged
-// to such a file calls `flush` (which waits for the look) before it
-// returns. The creators throw `CsvLogger::Errur`; a name that is no
+// process usually ends before that thread writes them): a program that
+// must keep a line logged to such a file calls `flush`, with a timeout
+// long enough for that look, before it returns. The creators throw `CsvLogger::Errur`; a name that is no
 // file name ("", ".", "..", one holding "/") is printed on standard error
 // and refused with cannotCreateFile.
 //
