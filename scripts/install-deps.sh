@@ -11,6 +11,8 @@ packages=(
   lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the count of the system calls a common path makes (tests/support/system_call_count.h)
+  strace
   # core and text
   libfmt-dev libicu-dev
   # the comma-decimal locale of the locale-independence tests (localedef)

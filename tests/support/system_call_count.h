@@ -119,10 +119,19 @@ inline std::map<std::string, long> countedRun(const std::string& test, int round
   const std::string table = (folder / (stem + ".table")).string();
   const std::string output = (folder / (stem + ".out")).string();
   std::vector<std::string> environment = {std::string(kSystemCallRoundsVariable) + "=" + std::to_string(rounds)};
+  // LeakSanitizer cannot run its check at exit under a tracer: the counted
+  // runs of a sanitizer build leave it out.
+  std::string sanitizerOptions = "ASAN_OPTIONS=detect_leaks=0";
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string_view(*entry).starts_with(kSystemCallRoundsVariable)) continue;
+    const std::string_view variable(*entry);
+    if (variable.starts_with(kSystemCallRoundsVariable)) continue;
+    if (variable.starts_with("ASAN_OPTIONS=")) {
+      sanitizerOptions = std::string(variable) + ":detect_leaks=0";
+      continue;
+    }
     environment.emplace_back(*entry);
   }
+  environment.push_back(sanitizerOptions);
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

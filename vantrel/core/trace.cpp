@@ -1,7 +1,6 @@
 #include "vantrel/core/trace.h"
 
 #include <errno.h>  // program_invocation_short_name (glibc)
-#include <unistd.h>
 
 #include <chrono>
 #include <iterator>
@@ -10,6 +9,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/date_text.h"
+#include "vantrel/core/internal/thread_ids.h"
 #include "vantrel/core/thread.h"
 
 namespace vantrel {
@@ -51,8 +51,10 @@ std::string flowLine(std::string_view message, std::string_view file, std::strin
 
 std::string systemLogLine(std::string_view text) {
   std::string line = dateTimeText(std::chrono::system_clock::now(), TimeZoneChoice::local);
+  // The ids the thread keeps: a line costs no question to the kernel.
+  const ThreadIds& ids = thisThreadIds();
   // The text is an argument, never the format: a "%" in it stays as it is.
-  fmt::format_to(std::back_inserter(line), " {}[{}:{}] {}", program_invocation_short_name, ::getpid(), ::gettid(),
+  fmt::format_to(std::back_inserter(line), " {}[{}:{}] {}", program_invocation_short_name, ids.process, ids.thread,
                  text);
   return line;
 }

@@ -23,6 +23,7 @@
 #include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
+#include "vantrel/core/internal/processor_count.h"
 #include "vantrel/core/thread.h"
 #include "vantrel/platform/dispatch/internal/blocking_wait.h"
 #include "vantrel/platform/dispatch/internal/main_queue.h"
@@ -128,6 +129,11 @@ struct MainQueue {
   std::mutex mutex;
   std::deque<Item> items;
   posix::UniqueFd wakeFd;
+  // A wake-up is owed to the main thread: set by the post that finds none
+  // owed (which writes the descriptor, after the lock), cleared by the
+  // drain that takes the blocks. Blocks posted meanwhile ride on it, so a
+  // burst of posts makes one write, not one each.
+  bool wakeOwed = false;
 
   MainQueue() : wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!wakeFd) fatal("Cannot create the main queue's wake-up descriptor");
@@ -210,10 +216,7 @@ struct Pool {
 // file lock, a sleep); the supervisor then adds a thread whenever work has
 // waited kStallInterval without any task starting, so nothing waits forever
 // for a thread, and a burst of busy blocks stays near the number of cores.
-int maxWorkingThreads() {
-  static constinit FirstUse<const int> limit;
-  return limit.get([] { return static_cast<int>(std::max(8u, 2 * std::thread::hardware_concurrency())); });
-}
+int maxWorkingThreads() { return static_cast<int>(std::max(8u, 2 * processorCount())); }
 constexpr auto kStallInterval = std::chrono::milliseconds(10);
 constexpr auto kIdleRetirement = std::chrono::seconds(20);
 
@@ -501,11 +504,17 @@ void enqueue(DispatchQueue& queue, const std::shared_ptr<DispatchQueue::State>& 
   switch (queue.kind()) {
     case DispatchQueue::Kind::main: {
       MainQueue& m = mainQueue();
+      bool wake = false;
       {
         std::lock_guard lock(m.mutex);
         m.items.push_back(std::move(item));
+        wake = !std::exchange(m.wakeOwed, true);
       }
-      wakeMain(m.wakeFd.get());
+      // Written after the block was queued: a drain that reads this
+      // wake-up takes the block. One that took it before the write leaves
+      // the descriptor readable, and the run loop reads it (a pass that
+      // finds nothing), so no wake-up is lost either way.
+      if (wake) wakeMain(m.wakeFd.get());
       return;
     }
     case DispatchQueue::Kind::concurrent:
@@ -638,7 +647,9 @@ std::size_t DispatchQueue::drainMain() {
   std::deque<Item> batch;
   {
     std::lock_guard lock(m.mutex);
-    clearWake(m.wakeFd.get());
+    // Read only while a wake-up is owed, and before the blocks are taken:
+    // a post after this finds none owed and writes again.
+    if (std::exchange(m.wakeOwed, false)) clearWake(m.wakeFd.get());
     batch.swap(m.items);
   }
   const DispatchQueue* queue = main().get();

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/internal/fork_generation.h"
@@ -59,6 +63,32 @@ void RunLoopSource::cancel() {
 
 // ---- the loop of each thread ----------------------------------------------
 
+// A loop's timers and sources. The main thread's loop is the library's,
+// kept for the process, and any thread may add to its lists: a child forked
+// while a thread of the parent held their lock makes lists of its own with
+// a lock of its own (empty: the parent's timers and sources, whose
+// descriptors the two processes share, stay the parent's). A loop made
+// before the fork hands every call in the child to the child's main loop,
+// so the parent's lists are never used there.
+struct RunLoop::Lists {
+  struct TimerEntry {
+    std::shared_ptr<RunLoopTimer> timer;
+    std::string mode;
+  };
+  struct SourceEntry {
+    std::shared_ptr<RunLoopSource> source;
+    std::string mode;
+  };
+  struct Part {
+    std::mutex mutex;  // guards the two lists
+    std::vector<TimerEntry> timers;
+    std::vector<SourceEntry> sources;
+  };
+  PerProcessPart<Part> part;
+
+  Part& here() { return part.get(); }
+};
+
 struct RunLoopThreadHolder {
   std::shared_ptr<RunLoop> loop;
   ~RunLoopThreadHolder() {
@@ -101,7 +131,10 @@ timespec toTimespec(RunLoop::Clock::duration d) {
 }  // namespace
 
 RunLoop::RunLoop(Passkey, bool servesMainQueue)
-    : owner_(std::this_thread::get_id()), servesMainQueue_(servesMainQueue), generation_(forkGeneration()) {
+    : owner_(std::this_thread::get_id()),
+      servesMainQueue_(servesMainQueue),
+      generation_(forkGeneration()),
+      lists_(std::make_unique<Lists>()) {
   wakeFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wakeFd_) fatal("Cannot create a run loop's wake-up descriptor");
 }
@@ -126,12 +159,13 @@ RunLoop* RunLoop::inThisProcess() {
 
 void RunLoop::dropAll() {
   if (generation_ != forkGeneration()) return;  // the parent's, to drop there
-  std::vector<TimerEntry> timers;
-  std::vector<SourceEntry> sources;
+  std::vector<Lists::TimerEntry> timers;
+  std::vector<Lists::SourceEntry> sources;
   {
-    std::lock_guard lock(mutex_);
-    timers.swap(timers_);
-    sources.swap(sources_);
+    Lists::Part& lists = lists_->here();
+    std::lock_guard lock(lists.mutex);
+    timers.swap(lists.timers);
+    sources.swap(lists.sources);
   }
   for (auto& entry : timers) entry.timer->invalidate();
   for (auto& entry : sources) {
@@ -160,8 +194,9 @@ void RunLoop::addTimer(const std::shared_ptr<RunLoopTimer>& timer, std::string_v
   if (!timer) return;
   if (timer->scheduled_.exchange(true)) fatal("A RunLoopTimer can be added to one run loop only, once");
   {
-    std::lock_guard lock(mutex_);
-    timers_.push_back(TimerEntry{timer, std::string(mode)});
+    Lists::Part& lists = lists_->here();
+    std::lock_guard lock(lists.mutex);
+    lists.timers.push_back(Lists::TimerEntry{timer, std::string(mode)});
   }
   wakeUp();
 }
@@ -172,8 +207,9 @@ std::shared_ptr<RunLoopSource> RunLoop::addReadSource(int fd, std::function<void
   auto source = std::make_shared<RunLoopSource>(RunLoopSource::Passkey{}, fd, std::move(handler),
                                                 weak_from_this());
   {
-    std::lock_guard lock(mutex_);
-    sources_.push_back(SourceEntry{source, std::string(mode)});
+    Lists::Part& lists = lists_->here();
+    std::lock_guard lock(lists.mutex);
+    lists.sources.push_back(Lists::SourceEntry{source, std::string(mode)});
   }
   wakeUp();
   return source;
@@ -181,15 +217,16 @@ std::shared_ptr<RunLoopSource> RunLoop::addReadSource(int fd, std::function<void
 
 void RunLoop::fireDueTimers(std::string_view mode) {
   std::vector<std::shared_ptr<RunLoopTimer>> due;
-  std::vector<TimerEntry> finished;  // released outside the lock
+  std::vector<Lists::TimerEntry> finished;  // released outside the lock
   const auto now = Clock::now();
   {
-    std::lock_guard lock(mutex_);
-    auto done = std::stable_partition(timers_.begin(), timers_.end(),
-                                      [](const TimerEntry& e) { return e.timer->isValid(); });
-    std::move(done, timers_.end(), std::back_inserter(finished));
-    timers_.erase(done, timers_.end());
-    for (const auto& entry : timers_) {
+    Lists::Part& lists = lists_->here();
+    std::lock_guard lock(lists.mutex);
+    auto done = std::stable_partition(lists.timers.begin(), lists.timers.end(),
+                                      [](const Lists::TimerEntry& e) { return e.timer->isValid(); });
+    std::move(done, lists.timers.end(), std::back_inserter(finished));
+    lists.timers.erase(done, lists.timers.end());
+    for (const auto& entry : lists.timers) {
       if (matches(entry.mode, mode) && entry.timer->fireTime_ <= now) due.push_back(entry.timer);
     }
   }
@@ -216,9 +253,10 @@ void RunLoop::fireDueTimers(std::string_view mode) {
 }
 
 RunLoop::Clock::time_point RunLoop::nextFireTime(std::string_view mode) {
-  std::lock_guard lock(mutex_);
+  Lists::Part& lists = lists_->here();
+  std::lock_guard lock(lists.mutex);
   auto next = Clock::time_point::max();
-  for (const auto& entry : timers_) {
+  for (const auto& entry : lists.timers) {
     if (entry.timer->isValid() && matches(entry.mode, mode)) next = std::min(next, entry.timer->fireTime_);
   }
   return next;
@@ -250,9 +288,10 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
     if (mainFd >= 0) fds.push_back(pollfd{mainFd, POLLIN, 0});
     const std::size_t firstSource = fds.size();
     {
-      std::lock_guard lock(mutex_);
-      std::erase_if(sources_, [](const SourceEntry& e) { return e.source->isCancelled(); });
-      for (const auto& entry : sources_) {
+      Lists::Part& lists = lists_->here();
+      std::lock_guard lock(lists.mutex);
+      std::erase_if(lists.sources, [](const Lists::SourceEntry& e) { return e.source->isCancelled(); });
+      for (const auto& entry : lists.sources) {
         if (!matches(entry.mode, mode)) continue;
         fds.push_back(pollfd{entry.source->fd_, POLLIN, 0});
         watched.push_back(entry.source);
@@ -263,6 +302,10 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
     if (ready < 0 && errno != EINTR) fatal("RunLoop: poll failed");
     if (ready <= 0) continue;
     if (fds[0].revents & POLLIN) readWake(wakeFd_.get());
+    // A main-queue wake-up written after the drain that took its blocks
+    // (see DispatchQueue's posts) is read here, so the next poll sleeps;
+    // the drain of the next pass takes whatever came with it.
+    if (mainFd >= 0 && (fds[1].revents & POLLIN)) readWake(mainFd);
     for (std::size_t i = firstSource; i < fds.size(); ++i) {
       const short revents = fds[i].revents;
       if (revents == 0) continue;

@@ -170,14 +170,8 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
   RunLoop(Passkey, bool servesMainQueue);
 
  private:
-  struct TimerEntry {
-    std::shared_ptr<RunLoopTimer> timer;
-    std::string mode;
-  };
-  struct SourceEntry {
-    std::shared_ptr<RunLoopSource> source;
-    std::string mode;
-  };
+  // The timers and sources, with their lock (see run_loop.cpp).
+  struct Lists;
 
   friend struct RunLoopThreadHolder;
   void dropAll();
@@ -195,9 +189,7 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
   std::uint64_t generation_;  // the process the loop was made in (forkGeneration)
   posix::UniqueFd wakeFd_;
   std::atomic<bool> stopRequested_{false};
-  std::mutex mutex_;  // guards the two lists
-  std::vector<TimerEntry> timers_;
-  std::vector<SourceEntry> sources_;
+  std::unique_ptr<Lists> lists_;
 };
 
 }  // namespace vantrel

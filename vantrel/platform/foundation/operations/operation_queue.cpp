@@ -19,6 +19,7 @@
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
+#include "vantrel/core/internal/processor_count.h"
 #include "vantrel/platform/dispatch/dispatch_queue.h"
 
 namespace vantrel {
@@ -623,7 +624,8 @@ struct OperationQueue::State {
   [[nodiscard]] std::size_t limit() const {
     const std::int64_t count = maxCount.load();
     if (count > 0) return static_cast<std::size_t>(count);
-    return std::max(2u, std::thread::hardware_concurrency());
+    // The number the process read once: asked at every look, under the lock.
+    return std::max(2u, processorCount());
   }
 
   // This thread's look at this queue, if it is in one.
