@@ -15,6 +15,9 @@
 #   - a member of a struct or class S (or of one nested in it) that is named
 #     in `PerProcess<…S…>` or `PerProcessPart<…S…>` in the same file, its
 #     .h/.cpp sibling, or a file that includes it;
+#   - a member of a struct that keeps its process by hand, as PerProcess
+#     does: it records `forkGeneration()` of the process that made it in a
+#     `std::uint64_t generation` member, and a child replaces it;
 #   - a member of a struct declared inside a function (state of one call);
 #   - a local of a function that is not static (on the caller's stack);
 #   - marked as the lock of an object the program owns and shares across
@@ -22,7 +25,10 @@
 #     holding "program-owned" on its line or the line before: such objects
 #     are the program's to use across a fork, as the README says. A class
 #     of which the library keeps an instance for the process does not
-#     qualify.
+#     qualify;
+#   - marked "one process's" the same way: the lock of an object that only
+#     the process that made it uses (a forked child that meets it checks
+#     the fork generation first and leaves it alone).
 # A lock at namespace scope, a static or thread_local one, and `FirstUse`
 # of a lock are always findings.
 #
@@ -71,8 +77,20 @@ scan() {
     for my $file (keys %text) {
       while ($raw{$file} =~ /^\s*#\s*include\s+"([^"]+)"/mg) { push @{$includers{$1}}, $file; }
     }
+    # Structs that keep their process by hand: each records the fork
+    # generation of the process that made it (a `generation` member set
+    # from `forkGeneration()`), and a child replaces it with its own.
+    my %selfKept;
+    for my $file (keys %text) {
+      next unless $text{$file} =~ /\bforkGeneration\s*\(/;
+      while ($text{$file} =~ /\b(?:struct|class)\s+(?:\w+::)*(\w+)[^;{}()]*(\{(?:[^{}]++|(?2))*\})/g) {
+        my ($name, $body) = ($1, $2);
+        $selfKept{$file}{$name} = 1 if $body =~ /\bstd::uint64_t\s+generation\b/;
+      }
+    }
     sub keptIn {
       my ($file, $name) = @_;
+      return 1 if $selfKept{$file}{$name};
       (my $stem = $file) =~ s/\.(?:h|cpp)$//;
       for my $f ($file, "$stem.h", "$stem.cpp", @{$includers{$file} || []}) {
         return 1 if exists $kept{$f} && $kept{$f}{$name};
@@ -85,7 +103,7 @@ scan() {
       my $line = sub { 1 + (substr($t, 0, $_[0]) =~ tr/\n//) };
       my $marked = sub {
         my $n = $_[0];
-        return ($rawLines[$n - 1] // "") =~ /program-owned/ || ($n >= 2 && ($rawLines[$n - 2] // "") =~ /program-owned/);
+        return ($rawLines[$n - 1] // "") =~ /program-owned|one process\x27s/ || ($n >= 2 && ($rawLines[$n - 2] // "") =~ /program-owned|one process\x27s/);
       };
       while ($t =~ /\bFirstUse\s*<\s*(?:const\s+)?$lock\s*>/g) {
         printf "%s:%d: FirstUse of a lock: keep it in PerProcess state\n", $file, $line->($-[0]);
@@ -205,12 +223,18 @@ void wait() {
     std::mutex mutex;
   };
   auto shared = std::make_shared<Shared>();
+  auto writer = std::make_unique<Writer>(forkGeneration());
   auto run = [&] {
     std::condition_variable done;
   };
 }
 }  // namespace
 struct Queue::Model {
+  std::mutex mutex;
+};
+struct Writer {
+  explicit Writer(std::uint64_t made) : generation(made) {}
+  const std::uint64_t generation;  // forkGeneration() of the process that made it
   std::mutex mutex;
 };
 class Queue {
@@ -222,6 +246,7 @@ class Queue {
   // program-owned: guards the two fields below
   mutable std::mutex mutex_;
   std::recursive_mutex changeMutex_;  // program-owned: one change at a time
+  std::mutex threadMutex_;  // one process's: its thread's commands
 };
 }  // namespace vantrel
 EOF

@@ -8,7 +8,7 @@
 
 #include "vantrel/collections/internal/dev_random_path.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/core/random.h"
 #include "vantrel/platform/posix/read_full.h"
@@ -17,27 +17,38 @@ namespace vantrel {
 namespace collections_internal {
 namespace {
 
-std::mutex& pathMutex() {
-  static constinit FirstUse<std::mutex> mutex;
-  return mutex.get();
-}
+struct DevicePath {
+  DevicePath() = default;
+  explicit DevicePath(std::string chosen) : path(std::move(chosen)) {}
 
-std::string& pathStorage() {
-  static constinit FirstUse<std::string> path;
-  return path.get([] { return std::string("/dev/urandom"); });
+  std::mutex mutex;
+  std::string path = "/dev/urandom";
+};
+
+// Per process: a forked child's first use makes its own, which keeps the
+// path a scope chose in the parent when the parent's lock was free.
+DevicePath& devicePath() {
+  static constinit PerProcess<DevicePath> state;
+  return state.get([](DevicePath* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return DevicePath();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return DevicePath(parents->path);
+  });
 }
 
 std::string exchangePath(std::string path) {
-  std::lock_guard lock(pathMutex());
-  std::swap(pathStorage(), path);
+  DevicePath& state = devicePath();
+  std::lock_guard lock(state.mutex);
+  std::swap(state.path, path);
   return path;
 }
 
 }  // namespace
 
 std::string devRandomPath() {
-  std::lock_guard lock(pathMutex());
-  return pathStorage();
+  DevicePath& state = devicePath();
+  std::lock_guard lock(state.mutex);
+  return state.path;
 }
 
 ScopedDevRandomPath::ScopedDevRandomPath(std::string path)

@@ -15,6 +15,7 @@
 namespace vantrel {
 
 struct ConsoleCapture::State {
+  // program-owned: a capture the program made; a forked child's sink has none
   mutable std::mutex mutex;
   std::string out;
   std::string err;

@@ -77,7 +77,7 @@ class ScriptedRandomSource : public RandomSource {
 
  private:
   std::uint32_t take();
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // program-owned: a script the program (a test) made
   std::vector<std::uint32_t> values_;
   std::size_t position_ = 0;
   std::vector<std::uint32_t> bounds_;

@@ -108,7 +108,7 @@ class RuntimeObject {
     std::string keyPath;
   };
 
-  mutable std::mutex mutex_;  // guards the two fields below
+  mutable std::mutex mutex_;  // program-owned: guards the two fields below
   std::map<const void*, std::any> associated_;
   std::vector<Registration> registrations_;
 };

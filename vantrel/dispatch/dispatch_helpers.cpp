@@ -11,22 +11,33 @@
 
 #include "vantrel/core/describe.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 namespace vantrel {
 
 namespace {
 
 struct OnceTracker {
+  OnceTracker() = default;
+  explicit OnceTracker(std::unordered_set<std::string> ran) : tokens(std::move(ran)) {}
+
   // Recursive: a once block may call once again on the same thread.
   std::recursive_mutex mutex;
   // A set rather than a list: n distinct tokens cost O(n) in all, not O(n²).
   std::unordered_set<std::string> tokens;
 };
 
+// Per process: a forked child's first use makes its own. It keeps the
+// tokens of the blocks the parent ran when the parent's lock was free at
+// the fork; when a thread of the parent held it (a block was running
+// there), the child starts with none.
 OnceTracker& onceTracker() {
-  static constinit FirstUse<OnceTracker> tracker;  // lives as long as the process
-  return tracker.get();
+  static constinit PerProcess<OnceTracker> tracker;  // lives as long as the process
+  return tracker.get([](OnceTracker* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return OnceTracker();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return OnceTracker(parents->tokens);
+  });
 }
 
 }  // namespace

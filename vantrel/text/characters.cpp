@@ -8,6 +8,7 @@
 
 #include "vantrel/core/fatal.h"
 #include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/text/internal/scan.h"
 #include "vantrel/text/internal/utf8.h"
@@ -22,7 +23,9 @@ namespace {
 icu::BreakIterator& graphemeIterator() {
   constinit thread_local ThreadCache<icu::BreakIterator> iterator;
   return iterator.get([] {
-    static constinit FirstUse<std::mutex> mutex;
+    // Per process: a child forked while a thread of its parent cloned
+    // never waits for that thread's lock.
+    static constinit PerProcess<std::mutex> mutex;
     const std::lock_guard<std::mutex> lock(mutex.get());
     // Never destroyed: a thread that is never joined may clone it at exit.
     static constinit FirstUse<const std::unique_ptr<icu::BreakIterator>> prototype;

@@ -66,15 +66,7 @@ class [[gnu::visibility("hidden")]] PerProcess {
     const std::uint64_t generation = forkGeneration();
     Made* seen = current_.load(std::memory_order_acquire);
     if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
-    Made* made = new Made{generation, seen, madeFrom(make, seen)};
-    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      if (seen != nullptr && seen->generation == generation) {
-        delete made;  // another thread of this process made it first
-        return seen->value;
-      }
-      made->parents = seen;
-    }
-    return made->value;
+    return makeHere(make, generation, seen);
   }
 
  protected:
@@ -86,6 +78,21 @@ class [[gnu::visibility("hidden")]] PerProcess {
   std::atomic<Made*> current_{nullptr};
 
  private:
+  // The first use in this process, apart from `get` so that its fast path
+  // stays a call, a load and a compare where it is inlined.
+  template <class Make>
+  [[gnu::noinline]] T& makeHere(Make& make, std::uint64_t generation, Made* seen) {
+    Made* made = new Made{generation, seen, madeFrom(make, seen)};
+    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      if (seen != nullptr && seen->generation == generation) {
+        delete made;  // another thread of this process made it first
+        return seen->value;
+      }
+      made->parents = seen;
+    }
+    return made->value;
+  }
+
   template <class Make>
   static T madeFrom(Make& make, Made* parents) {
     if constexpr (std::is_invocable_v<Make&, T*>) {

@@ -315,6 +315,8 @@ class ClosureSlot<R(Args...)> {
   }
 
  private:
+  // program-owned: the slot of a timer or source, which its owner calls
+  // and releases
   mutable std::mutex mutex_;
   KeptClosure<R(Args...)> closure_;
   std::size_t calls_ = 0;

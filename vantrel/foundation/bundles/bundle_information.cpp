@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "vantrel/core/core_values.h"
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/json/json.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
@@ -27,13 +27,24 @@ std::optional<std::string> infoText(const Bundle& self, std::string_view key) {
 }
 
 struct Registry {
+  using Bundles = std::map<std::string, std::shared_ptr<Bundle>, std::less<>>;
+  Registry() = default;
+  Registry(Bundles registered, bool vantrelLooked) : bundles(std::move(registered)), vantrelLookedFor(vantrelLooked) {}
+
   std::mutex mutex;
-  std::map<std::string, std::shared_ptr<Bundle>, std::less<>> bundles;
+  Bundles bundles;
+  bool vantrelLookedFor = false;  // the library's own folder was looked for (and registered, when a bundle)
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// bundles registered in the parent when the parent's lock was free.
 Registry& registry() {
-  static constinit FirstUse<Registry> r;
-  return r.get();
+  static constinit PerProcess<Registry> r;
+  return r.get([](Registry* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return Registry();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return Registry(parents->bundles, parents->vantrelLookedFor);
+  });
 }
 
 // The folder of the file this code was loaded from: the shared library, or
@@ -103,15 +114,25 @@ std::shared_ptr<Bundle> bundleWithIdentifier(std::string_view identifier) {
 }
 
 std::shared_ptr<Bundle> vantrelBundle() {
-  static constinit FirstUse<const bool> registered;
-  (void)registered.get([] {
-    if (auto bundle = Bundle::bundleWithPath(libraryFolder())) registerBundle(VantrelCommonBundleIdentifier, bundle);
-    return true;
-  });
+  const auto registered = [](Registry& r) {
+    const auto found = r.bundles.find(VantrelCommonBundleIdentifier);
+    return found == r.bundles.end() ? nullptr : found->second;
+  };
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.vantrelLookedFor) return registered(r);
+  }
+  // Looked for outside the lock (it reads the folder); the first look
+  // registers it, once per process.
+  auto bundle = Bundle::bundleWithPath(libraryFolder());
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  const auto found = r.bundles.find(VantrelCommonBundleIdentifier);
-  return found == r.bundles.end() ? nullptr : found->second;
+  if (!r.vantrelLookedFor) {
+    r.vantrelLookedFor = true;
+    if (bundle) r.bundles.insert_or_assign(std::string(VantrelCommonBundleIdentifier), std::move(bundle));
+  }
+  return registered(r);
 }
 
 std::string_view UTI::url() { return "public.url"; }

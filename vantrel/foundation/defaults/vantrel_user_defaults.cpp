@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/foundation/defaults/internal/vantrel_user_defaults_state.h"
 #include "vantrel/foundation/defaults/user_defaults_helpers.h"
 
@@ -13,14 +13,24 @@ namespace foundation_internal {
 namespace {
 
 struct State {
+  State() = default;
+  State(std::shared_ptr<UserDefaults> read, bool ignore) : store(std::move(read)), ignoreState(ignore) {}
+
   std::mutex mutex;
   std::shared_ptr<UserDefaults> store;  // null until the first use
   bool ignoreState = false;
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// parent's values when the parent's lock was free (a thread of the parent
+// may have held it while reading them), and reads them again otherwise.
 State& state() {
-  static constinit FirstUse<State> s;
-  return s.get();
+  static constinit PerProcess<State> s;
+  return s.get([](State* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return State();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return State(parents->store, parents->ignoreState);
+  });
 }
 
 // Both values at once, read on first use under the lock.

@@ -90,7 +90,7 @@ class StreamWriter {
 
   StringEncoding encoding_;
   std::string path_;
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // program-owned: a writer the program opened
   int fd_ = -1;
   std::string delimData_;
 };

@@ -6,7 +6,7 @@
 #include <unicode/unistr.h>
 
 #include "vantrel/core/console_loggers.h"
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/foundation/localization/internal/localization_state.h"
 #include "vantrel/foundation/files/stream_writer.h"
 #include "vantrel/platform/foundation/bundles/bundle.h"
@@ -18,9 +18,22 @@ namespace vantrel {
 
 namespace foundation_internal {
 
+LocalizationState::LocalizationState(FromParent, const LocalizationState& parents)
+    : mainBundle(parents.mainBundle),
+      englishBundle(parents.englishBundle),
+      currentLanguageBundle(parents.currentLanguageBundle),
+      currentLanguage(parents.currentLanguage),
+      dollarWrapMissing(parents.dollarWrapMissing),
+      logMissingKeys(parents.logMissingKeys) {}
+
 LocalizationState& localizationState() {
-  static constinit FirstUse<LocalizationState> state;  // never destroyed: lookups may come at exit
-  return state.get();
+  // Never destroyed: lookups may come at exit.
+  static constinit PerProcess<LocalizationState> state;
+  return state.get([](LocalizationState* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return LocalizationState();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return LocalizationState(LocalizationState::FromParent{}, *parents);
+  });
 }
 
 std::shared_ptr<Bundle> localizationMainBundle() {

@@ -68,7 +68,7 @@ class VtAsynchronousBlockOperation : public Operation {
   // operation is gone. Declared first, so it goes after the user info (whose
   // values may be the plugin's too).
   const std::shared_ptr<const core_internal::KeptClosure<void(Completion)>> mainBlock_;
-  mutable std::mutex userInfoMutex_;
+  mutable std::mutex userInfoMutex_;  // program-owned: an operation the program made
   std::optional<UserInfo> userInfo_;
   std::atomic<bool> executing_{false};
   std::atomic<bool> finished_{false};

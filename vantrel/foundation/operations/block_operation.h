@@ -66,7 +66,7 @@ class VtBlockOperation : public VtOperation {
   // operation is gone. Declared first, so it goes after the user info (whose
   // values may be the plugin's too).
   std::shared_ptr<const core_internal::KeptClosure<void(FinishCallback)>> block_;
-  mutable std::mutex userInfoMutex_;
+  mutable std::mutex userInfoMutex_;  // program-owned: an operation the program made
   std::optional<UserInfo> userInfo_;
 };
 

@@ -94,11 +94,12 @@ class VtOperation : public Operation {
   // Moves to `next` when `allowed(current)`; announces a real change.
   bool changeState(State next, bool (*allowed)(State));
 
-  std::recursive_mutex changeMutex_;  // one will/store/did sequence at a time
+  // program-owned (an operation the program made): one will/store/did sequence at a time
+  std::recursive_mutex changeMutex_;
   std::atomic<State> state_{State::initialized};
   std::atomic<bool> hasStarted_{false};
   std::atomic<bool> hasFinishedAlready_{false};
-  mutable std::mutex mutex_;  // guards the two fields below
+  mutable std::mutex mutex_;  // program-owned: guards the two fields below
   Errors internalErrors_;
   // Kept with its code; replaced chains are destroyed outside the lock.
   std::shared_ptr<const core_internal::KeptClosure<void(VtOperation&, const Errors&)>> onFinished_;

@@ -12,7 +12,7 @@
 
 #include "vantrel/core/console.h"
 #include "vantrel/core/fatal.h"
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/dispatch/run_loop.h"
 #include "vantrel/platform/posix/write_all.h"
@@ -32,6 +32,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 using KeptEnding = core_internal::KeptClosure<void()>;
 
 struct LoopState {
+  LoopState() = default;
+  explicit LoopState(std::shared_ptr<const KeptEnding> ending) : onEnding(std::move(ending)) {}
+
   std::mutex mutex;
   // Kept with its code; copied out as a whole and destroyed outside the lock.
   std::shared_ptr<const KeptEnding> onEnding;
@@ -42,9 +45,18 @@ struct LoopState {
   std::weak_ptr<RunLoop> interruptLoop;
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// closure the parent set when the parent's lock was free. The rest is the
+// parent's: its loop and the objects it keeps, and its interrupt pipe (a
+// child that runs the loop makes a pipe of its own, so that an interrupt
+// is read by the process it was sent to).
 LoopState& state() {
-  static constinit FirstUse<LoopState> instance;  // the signal pipe outlives static destructors
-  return instance.get();
+  static constinit PerProcess<LoopState> instance;  // the signal pipe outlives static destructors
+  return instance.get([](LoopState* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return LoopState();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return LoopState(parents->onEnding);
+  });
 }
 
 // Async-signal-safe: a write to a non-blocking pipe and nothing else. A full

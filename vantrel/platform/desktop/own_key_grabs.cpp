@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 #if VANTREL_WITH_X11
 #include <X11/Xlib.h>
@@ -30,9 +30,11 @@ struct OwnGrabs {
   std::vector<Grab> grabs;
 };
 
-// Reached from the hot-key service's event thread: never destroyed.
+// Reached from the hot-key service's event thread: never destroyed. Per
+// process: a thread of the parent may have held the lock at the fork, and
+// the parent's grabs are its connections', never a child's.
 OwnGrabs& ownGrabs() {
-  static constinit FirstUse<OwnGrabs> grabs;
+  static constinit PerProcess<OwnGrabs> grabs;
   return grabs.get();
 }
 

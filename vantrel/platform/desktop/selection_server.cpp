@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "vantrel/core/internal/fork_generation.h"
-#include "vantrel/core/first_use.h"
 #include "vantrel/platform/desktop/internal/x11_connection_thread.h"
 #include "vantrel/platform/desktop/internal/x11_connection.h"
 
@@ -346,7 +345,9 @@ struct LiveServers {
 
 LiveServers& liveServers() {
   // Never destroyed: the exit handler runs after static destructors may have.
-  static constinit FirstUse<LiveServers> live;
+  // Per process: a thread of the parent may have held the lock at the fork,
+  // and the parent's servers are not a child's to hand over.
+  static constinit PerProcess<LiveServers> live;
   return live.get();
 }
 

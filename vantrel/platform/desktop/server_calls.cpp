@@ -16,8 +16,11 @@ namespace vantrel::desktop_internal {
 // What the caller and the work's thread share; the thread keeps it as long
 // as it runs.
 struct ServerCalls::Call final : AnswerClock {
-  std::mutex mutex;
-  std::condition_variable changed;
+  // One call's, shared by its caller and its thread only: a forked child
+  // never meets a parent's call (its record of the calls left waiting is
+  // its own, see `State`).
+  std::mutex mutex;                 // one process's
+  std::condition_variable changed;  // one process's
   std::chrono::steady_clock::time_point lastAnswer = std::chrono::steady_clock::now();
   bool finished = false;
   bool threw = false;

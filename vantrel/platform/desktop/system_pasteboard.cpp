@@ -249,7 +249,8 @@ struct ClipboardSnapshot {
 };
 
 // The owner that last stayed silent, and when: it is not asked again for a
-// while. Shared with the reads' threads.
+// while. Shared with the reads' threads; this process's own (see
+// `SystemPasteboard::Impl::silent`).
 struct SilentOwner {
   std::mutex mutex;
   unsigned long owner = 0;
@@ -522,7 +523,13 @@ struct SystemPasteboard::Impl {
     return 0;
   }
 
-  std::shared_ptr<SilentOwner> silent = std::make_shared<SilentOwner>();
+  // Per process: a read's thread of the parent may have held its lock at
+  // the fork, and what the parent learnt of a silent owner is only a guess
+  // worth making again.
+  mutable PerProcessPart<std::shared_ptr<SilentOwner>> silent;
+  std::shared_ptr<SilentOwner> ownSilent() const {
+    return silent.get([] { return std::make_shared<SilentOwner>(); });
+  }
   // While a read waits for a server that stopped answering, the next ones
   // answer at once.
   mutable desktop_internal::ServerCalls reads;
@@ -541,7 +548,7 @@ struct SystemPasteboard::Impl {
     wait->withData = withData;
     if (onlyType != nullptr) wait->onlyType = *onlyType;
     wait->ownWindow = ownWindow();
-    wait->silent = silent;
+    wait->silent = ownSilent();
     // A server that leaves an answer waiting gives no data. The read bounds
     // each answer itself: its verdict (a silent owner) comes first.
     const auto readLimit = answerLimit + answerLimit / 4 + std::chrono::milliseconds(50);

@@ -81,7 +81,10 @@ struct AbandonedOpens {
 };
 
 AbandonedOpens& abandonedOpens() {
-  static constinit FirstUse<AbandonedOpens> abandoned;
+  // Per process: a thread of the parent may have held the lock at the fork
+  // (the parent's list stays reachable, as the child's copy of the
+  // holder keeps it).
+  static constinit PerProcess<AbandonedOpens> abandoned;
   return abandoned.get();
 }
 

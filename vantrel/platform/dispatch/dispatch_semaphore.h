@@ -37,7 +37,8 @@ class DispatchSemaphore {
   // A mutex and condition variable rather than std::counting_semaphore:
   // libstdc++ 12's timed acquire can miss a wake-up, and ThreadSanitizer
   // sees through these plainly.
-  std::mutex mutex_;
+  // Both program-owned: a semaphore the program (or its executor) made.
+  std::mutex mutex_;  // program-owned
   std::condition_variable changed_;
   std::int64_t count_;
 };

@@ -13,7 +13,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/thread_cache.h"
 #include "vantrel/platform/graphics/font.h"
 #include "vantrel/platform/graphics/internal/text_drawing.h"
@@ -71,7 +71,11 @@ struct FontRegistry {
 };
 
 FontRegistry& fontRegistry() {
-  static constinit FirstUse<FontRegistry> registry;  // never destroyed: read by every drawing thread
+  // Never destroyed: read by every drawing thread. Per process: a thread of
+  // the parent may have held the lock at the fork; a child loads the fonts
+  // it uses again (the entries a thread's view points to stay valid, as
+  // the parent's registry is never destroyed).
+  static constinit PerProcess<FontRegistry> registry;
   return registry.get();
 }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/hotkeys/in_process_hot_key_service.h"
 #include "vantrel/platform/hotkeys/x11_hot_key_service.h"
 
@@ -12,14 +12,27 @@ namespace vantrel::hotkeys {
 namespace {
 
 struct ApplicationService {
+  ApplicationService() = default;
+  explicit ApplicationService(std::shared_ptr<HotKeyService> given) : service(std::move(given)), set(true) {}
+
   std::mutex mutex;
   std::shared_ptr<HotKeyService> service;
+  bool set = false;  // by the program; else chosen here
 };
 
 ApplicationService& applicationService() {
   // Never destroyed: a handler may still be called while the process exits.
-  static constinit FirstUse<ApplicationService> state;
-  return state.get();
+  // Per process: a thread of the parent may have held the lock at the fork,
+  // for a whole X connection's opening. A child keeps the service the
+  // program set when no thread of the parent was inside; a service chosen
+  // here is the parent's (its thread and connection too), and the child
+  // chooses its own.
+  static constinit PerProcess<ApplicationService> state;
+  return state.get([](ApplicationService* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return ApplicationService();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return parents->set ? ApplicationService(parents->service) : ApplicationService();
+  });
 }
 
 std::shared_ptr<HotKeyService> chooseService() {
@@ -42,6 +55,7 @@ std::shared_ptr<HotKeyService> applicationHotKeyService() {
 void setApplicationHotKeyService(std::shared_ptr<HotKeyService> service) {
   ApplicationService& state = applicationService();
   std::lock_guard lock(state.mutex);
+  state.set = service != nullptr;
   state.service = std::move(service);
 }
 

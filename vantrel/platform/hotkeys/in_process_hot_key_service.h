@@ -17,13 +17,14 @@
 // the thread that calls `press` or `deliver`, outside the service's lock, so
 // they may call the service. Every handler gets the event, also after one
 // threw: then the first throw leaves `press` / `deliver` once they have all
-// run (a later one is dropped). Thread-safe.
+// run (a later one is dropped). Thread-safe. A forked child goes on with
+// the handlers, registrations and settings the service had at the fork,
+// or, when a thread of the parent was changing them then, with none.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "vantrel/platform/hotkeys/hot_key_service.h"
@@ -41,6 +42,11 @@ class InProcessHotKeyService final : public HotKeyService {
   };
 
   [[nodiscard]] static std::shared_ptr<InProcessHotKeyService> create();
+
+  InProcessHotKeyService();
+  ~InProcessHotKeyService() override;
+  InProcessHotKeyService(const InProcessHotKeyService&) = delete;
+  InProcessHotKeyService& operator=(const InProcessHotKeyService&) = delete;
 
   HotKeyStatus installEventHandler(EventTypeSpec type, EventHandler handler, EventHandlerRef& outRef) override;
   HotKeyStatus removeEventHandler(EventHandlerRef ref) override;
@@ -70,19 +76,12 @@ class InProcessHotKeyService final : public HotKeyService {
   [[nodiscard]] std::size_t staleReferenceCount() const;
 
  private:
-  struct Handler {
-    EventHandlerRef ref;
-    EventTypeSpec type;
-    std::shared_ptr<const EventHandler> handler;
-  };
-
-  mutable std::mutex mutex_;
-  std::vector<Handler> handlers_;
-  std::vector<Registration> registrations_;
-  std::uint64_t lastRef_ = 0;
-  bool refusesRegistrations_ = false;
-  bool refusesHandlers_ = false;
-  std::size_t staleReferences_ = 0;
+  // The handlers, registrations and settings with their lock, this
+  // process's own: the library may keep the service for the process (the
+  // application's), and a forked child makes its own part at its first
+  // call (see in_process_hot_key_service.cpp).
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }}  // namespace vantrel::hotkeys

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vantrel/core/console.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/desktop/internal/own_key_grabs.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
@@ -75,9 +76,29 @@ struct X11HotKeyService::Impl {
   unsigned int numLockMask = Mod2Mask;
   X11ConnectionThread thread;
 
-  std::mutex mutex;  // guards handlers and lastRef
-  std::vector<Handler> handlers;
-  std::uint64_t lastRef = 0;
+  // The handlers and the last reference handed out, with their lock, this
+  // process's own: the library may keep the service for the process (the
+  // application's), and a thread of the parent may have held the lock at a
+  // fork. A forked child's first call copies the parent's when its lock is
+  // free, else starts with none (there, installing and registering answer
+  // `unavailable` all the same: the event thread is the parent's).
+  struct Handlers {
+    Handlers() = default;
+    Handlers(std::vector<Handler> carried, std::uint64_t last) : handlers(std::move(carried)), lastRef(last) {}
+
+    std::mutex mutex;
+    std::vector<Handler> handlers;
+    std::uint64_t lastRef = 0;
+  };
+  PerProcessPart<Handlers> handlersPart;
+
+  Handlers& own() {
+    return handlersPart.get([](Handlers* parents) {
+      if (parents == nullptr || !parents->mutex.try_lock()) return Handlers();
+      std::lock_guard adopted(parents->mutex, std::adopt_lock);
+      return Handlers(parents->handlers, parents->lastRef);
+    });
+  }
 
   // Event thread only. Errors on the connection are answers to our requests
   // (a grab another client holds); when the server goes away the event
@@ -85,8 +106,9 @@ struct X11HotKeyService::Impl {
   std::vector<Grab> grabs;
 
   std::uint64_t nextRef() {
-    std::lock_guard lock(mutex);
-    return ++lastRef;
+    Handlers& part = own();
+    std::lock_guard lock(part.mutex);
+    return ++part.lastRef;
   }
 
   // A change of the grabs, made on the event thread while the caller waits
@@ -180,8 +202,9 @@ struct X11HotKeyService::Impl {
     const HotKeyEvent pressed{kEventClassKeyboard, kEventHotKeyPressed, it->id};
     std::vector<std::shared_ptr<const EventHandler>> targets;
     {
-      std::lock_guard lock(mutex);
-      for (const Handler& h : handlers) {
+      Handlers& part = own();
+      std::lock_guard lock(part.mutex);
+      for (const Handler& h : part.handlers) {
         if (h.type == kHotKeyPressedEventType) targets.push_back(h.handler);
       }
     }
@@ -256,18 +279,20 @@ X11HotKeyService::~X11HotKeyService() { impl_->thread.stop(); }
 HotKeyStatus X11HotKeyService::installEventHandler(EventTypeSpec type, EventHandler handler,
                                                    EventHandlerRef& outRef) {
   auto kept = std::make_shared<const EventHandler>(core_internal::keepingCode(std::move(handler)));
-  std::lock_guard lock(impl_->mutex);
+  Impl::Handlers& part = impl_->own();
+  std::lock_guard lock(part.mutex);
   if (!impl_->thread.isRunning()) return HotKeyStatus::unavailable;
-  const EventHandlerRef ref{++impl_->lastRef};
-  impl_->handlers.push_back(Impl::Handler{ref, type, std::move(kept)});
+  const EventHandlerRef ref{++part.lastRef};
+  part.handlers.push_back(Impl::Handler{ref, type, std::move(kept)});
   outRef = ref;
   return HotKeyStatus::success;
 }
 
 HotKeyStatus X11HotKeyService::removeEventHandler(EventHandlerRef ref) {
   std::shared_ptr<const EventHandler> gone;  // destroyed after the lock is released
-  std::lock_guard lock(impl_->mutex);
-  auto& handlers = impl_->handlers;
+  Impl::Handlers& part = impl_->own();
+  std::lock_guard lock(part.mutex);
+  auto& handlers = part.handlers;
   const auto it =
       std::find_if(handlers.begin(), handlers.end(), [&](const Impl::Handler& h) { return h.ref == ref; });
   if (it == handlers.end()) return HotKeyStatus::unknownReference;

@@ -11,7 +11,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
 #include "vantrel/platform/keyboard/internal/keymap_stats.h"
 
@@ -96,6 +96,9 @@ struct StateDeleter {
 
 // The compiled keymap of the layout in use; rebuilt only when that changes.
 struct Cache {
+  Cache() = default;
+  explicit Cache(std::optional<KeyboardLayout> chosenByHost) : chosen(std::move(chosenByHost)) {}
+
   std::mutex mutex;
   std::optional<KeyboardLayout> chosen;  // by the host; else the environment
   std::unique_ptr<xkb_context, ContextDeleter> context;
@@ -106,9 +109,17 @@ struct Cache {
 };
 
 Cache& cache() {
-  // Never destroyed: threads that are never joined may translate keys at exit.
-  static constinit FirstUse<Cache> c;
-  return c.get();
+  // Never destroyed: threads that are never joined may translate keys at
+  // exit. Per process: a thread of the parent may have held the lock at the
+  // fork (for a whole keymap compile). A child keeps the layout the host
+  // chose when no thread of the parent was inside, else it starts from the
+  // environment's; it compiles its own keymap.
+  static constinit PerProcess<Cache> c;
+  return c.get([](Cache* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return Cache();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return Cache(parents->chosen);
+  });
 }
 
 // xkbcommon reports a bad layout name on standard error; the failure reaches
@@ -189,14 +200,24 @@ std::optional<KeyboardLayout> KeyboardLayout::fromIdentifier(std::string_view id
 namespace {
 
 struct SelectionHooks {
+  using Hooks = std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::function<void()>>>>;
+  SelectionHooks() = default;
+  SelectionHooks(std::uint64_t last, Hooks added) : lastToken(last), hooks(std::move(added)) {}
+
   std::mutex mutex;
   std::uint64_t lastToken = 0;
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::function<void()>>>> hooks;
+  Hooks hooks;
 };
 
 SelectionHooks& selectionHooks() {
-  static constinit FirstUse<SelectionHooks> hooks;
-  return hooks.get();
+  // Per process, like the layouts: a child keeps the hooks the program
+  // added when no thread of the parent was changing them, else it has none.
+  static constinit PerProcess<SelectionHooks> hooks;
+  return hooks.get([](SelectionHooks* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return SelectionHooks();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return SelectionHooks(parents->lastToken, parents->hooks);
+  });
 }
 
 // Called without the hooks' lock, so a hook may add or remove hooks.

@@ -6,12 +6,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "vantrel/core/checked.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/number_text.h"
 #include "vantrel/core/sort.h"
+#include "vantrel/platform/foundation/bundles/internal/main_bundle_registrations.h"
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 #include "vantrel/platform/kit/internal/proc_readers.h"
 #include "vantrel/platform/kit/internal/x11_queries.h"
@@ -140,18 +145,48 @@ RunningApplication::Ptr ProcRunningApplications::applicationWithProcessIdentifie
 }
 
 RunningApplication::Ptr ProcRunningApplications::currentApplication() {
-  if (auto app = applicationWithProcessIdentifier(::getpid())) return app;
-  // /proc is not mounted: what the process knows of itself.
-  RunningApplication::Properties p;
-  p.processIdentifier = ::getpid();
-  p.localizedName = repairedUtf8(program_invocation_short_name);
-  p.bundleIdentifier = mainBundleIdentifier();
-  return RunningApplication::create(std::move(p));
+  // Read once per process and again after each registration of the main
+  // bundle's identifier (the one part of the answer that can change). Per
+  // process: a forked child (another process identifier) reads its own,
+  // and never waits for the parent's lock.
+  struct Kept {
+    std::mutex mutex;
+    std::uint64_t registrations = 0;
+    RunningApplication::Ptr application;
+  };
+  static constinit PerProcess<Kept> kept;
+  Kept& k = kept.get();
+  const std::uint64_t registrations = foundation_internal::mainBundleRegistrations();
+  {
+    std::lock_guard lock(k.mutex);
+    if (k.application && k.registrations == registrations) return k.application;
+  }
+  RunningApplication::Ptr application = applicationWithProcessIdentifier(::getpid());
+  if (!application) {
+    // /proc is not mounted: what the process knows of itself.
+    RunningApplication::Properties p;
+    p.processIdentifier = ::getpid();
+    p.localizedName = repairedUtf8(program_invocation_short_name);
+    p.bundleIdentifier = mainBundleIdentifier();
+    application = RunningApplication::create(std::move(p));
+  }
+  RunningApplication::Ptr replaced;
+  {
+    std::lock_guard lock(k.mutex);
+    if (!k.application || registrations >= k.registrations) {
+      replaced = std::exchange(k.application, application);
+      k.registrations = registrations;
+    }
+  }
+  return application;
 }
 
 RunningApplication::Ptr ProcRunningApplications::frontmostApplication() {
   const auto pid = kit_internal::activeWindowProcessIdentifier(displayName_);
   if (!pid) return nullptr;
+  // This process (whose identifier currentApplication keeps: getpid would
+  // be a system call) is read as currentApplication reads it.
+  if (auto current = currentApplication(); current->processIdentifier() == *pid) return current;
   return applicationWithProcessIdentifier(static_cast<std::int32_t>(*pid));
 }
 

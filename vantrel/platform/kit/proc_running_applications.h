@@ -1,7 +1,8 @@
 // File: vantrel/platform/kit/proc_running_applications.h
 //
 // `ProcRunningApplications`: the running applications of the shared
-// workspace on Linux, read from /proc at each call.
+// workspace on Linux, read from /proc at each call (this process's own
+// once: see currentApplication).
 //
 //   auto source = ProcRunningApplications::create();     // $DISPLAY for the frontmost one
 //   for (const auto& app : source->runningApplications()) ...
@@ -19,12 +20,17 @@
 //   ("GIO_LAUNCHED_DESKTOP_FILE" in their environment, without ".desktop"),
 //   else none.
 // Names and paths that are not UTF-8 are repaired (U+FFFD).
+// The current application is read once per process, at the first call
+// (a forked child reads its own), and again after the host registers the
+// main bundle's identifier (registerMainBundleIdentifier): an Info.json
+// changed on disk meanwhile is not read again.
 // The frontmost application is the owner of the active window (the X11
 // root's "_NET_ACTIVE_WINDOW", that window's "_NET_WM_PID") when the display
 // opens, else none (also for a property reply whose item count says more
-// than it holds); there is no menu-bar owner (no global menu bar). The X
-// server is waited for as `X11ScreenProvider` says (screen_provider.h).
-// Any thread; it keeps no state between calls.
+// than it holds); with no display named and $DISPLAY unset or empty it is
+// none at once. It is asked over a connection the process keeps for its
+// server (kit/internal/x11_queries.h), and waited for at most 5 s. There
+// is no menu-bar owner (no global menu bar). Any thread.
 #pragma once
 
 #include <memory>

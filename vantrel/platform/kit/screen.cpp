@@ -6,21 +6,31 @@
 
 #include <fmt/format.h>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/kit/screen_provider.h"
 
 namespace vantrel {
 namespace {
 
 struct ScreenList {
+  ScreenList() = default;
+  explicit ScreenList(std::optional<std::vector<Screen::Ptr>> set) : screens(std::move(set)) {}
+
   std::mutex mutex;
   // Absent: the screen provider answers.
   std::optional<std::vector<Screen::Ptr>> screens;
 };
 
 ScreenList& screenList() {
-  static constinit FirstUse<ScreenList> list;
-  return list.get();
+  // Per process: a thread of the parent may have held the lock at the fork.
+  // A child keeps the screens the host set when no thread of the parent was
+  // inside, else the screen provider answers.
+  static constinit PerProcess<ScreenList> list;
+  return list.get([](ScreenList* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return ScreenList();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return ScreenList(parents->screens);
+  });
 }
 
 }  // namespace

@@ -3,19 +3,30 @@
 #include <mutex>
 
 #include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/kit/internal/x11_queries.h"
 
 namespace vantrel {
 namespace {
 
 struct ProviderSlot {
+  ProviderSlot() = default;
+  explicit ProviderSlot(std::shared_ptr<ScreenProvider> set) : provider(std::move(set)) {}
+
   std::mutex mutex;
   std::shared_ptr<ScreenProvider> provider;
 };
 
 ProviderSlot& providerSlot() {
-  static constinit FirstUse<ProviderSlot> slot;
-  return slot.get();
+  // Per process: a thread of the parent may have held the lock at the fork.
+  // A child keeps the provider the host set when no thread of the parent
+  // was inside, else the system's answers.
+  static constinit PerProcess<ProviderSlot> slot;
+  return slot.get([](ProviderSlot* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return ProviderSlot();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return ProviderSlot(parents->provider);
+  });
 }
 
 const std::shared_ptr<ScreenProvider>& systemScreenProvider() {

@@ -2,7 +2,12 @@
 // "vantrel/foundation/localization/localization_debug.h" instead.
 //
 // The process-wide state of the localization, shared by the lookup and its
-// debug switches.
+// debug switches. Per process (localization.cpp keeps it in a `PerProcess`):
+// a forked child's first use makes its own, whose lock no thread of the
+// parent ever held. It carries over what the parent had chosen (the main
+// bundle, the language and its folder, the debug switches) when the
+// parent's lock was free at the fork, and starts afresh otherwise; the
+// missing-keys file stays the parent's.
 #pragma once
 
 #include <memory>
@@ -19,6 +24,12 @@ class StreamWriter;
 namespace vantrel::foundation_internal {
 
 struct LocalizationState {
+  struct FromParent {};
+  LocalizationState() = default;
+  // What a forked child carries over from its parent's state; the caller
+  // holds `parents.mutex`.
+  LocalizationState(FromParent, const LocalizationState& parents);
+
   std::mutex mutex;  // guards every field; never held while calling out
   std::shared_ptr<Bundle> mainBundle;
   std::shared_ptr<Bundle> englishBundle;

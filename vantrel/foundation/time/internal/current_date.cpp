@@ -4,20 +4,29 @@
 #include <mutex>
 #include <optional>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 namespace vantrel::foundation_internal {
 
 namespace {
 
 struct Fixed {
+  Fixed() = default;
+  explicit Fixed(std::optional<Date> set) : now(set) {}
+
   std::mutex mutex;
   std::optional<Date> now;
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// date a scope fixed in the parent when the parent's lock was free.
 Fixed& fixed() {
-  static constinit FirstUse<Fixed> state;
-  return state.get();
+  static constinit PerProcess<Fixed> state;
+  return state.get([](Fixed* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return Fixed();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return Fixed(parents->now);
+  });
 }
 
 }  // namespace

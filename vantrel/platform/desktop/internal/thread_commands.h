@@ -89,8 +89,11 @@ class ThreadCommands {
 
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
-  mutable std::mutex mutex_;
-  std::condition_variable commandFinished_;
+  // The queue of one X connection thread, used only in the process that
+  // started the thread: `X11ConnectionThread` answers a forked child
+  // without touching it (see x11_connection_thread.h).
+  mutable std::mutex mutex_;                 // one process's
+  std::condition_variable commandFinished_;  // one process's
   std::deque<std::shared_ptr<Command>> commands_;
   bool stopping_ = false;
   bool running_ = true;

@@ -86,6 +86,11 @@ class XcbConnection {
   // Opened, the server still there and the deadline not yet met.
   [[nodiscard]] bool isOpen() const;
 
+  // For a connection kept for later questions, each with a deadline of
+  // its own: the deadline of the waits from now on. A connection that met
+  // its deadline stays closed.
+  void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+
   // The reply to the request with `sequence` (its cookie's), waited for
   // until the deadline; null when the request failed (an X error), the
   // server went away, or no answer came in time. The caller frees it.

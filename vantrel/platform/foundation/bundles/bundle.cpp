@@ -8,6 +8,7 @@
 
 #include "vantrel/core/console_loggers.h"
 #include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/foundation/files/file_manager.h"
 #include "vantrel/platform/foundation/bundles/internal/info_json.h"
 #include "vantrel/platform/foundation/bundles/internal/loaded_bundles.h"
@@ -56,7 +57,21 @@ std::string normalizedCode(std::string_view code) {
 
 }  // namespace
 
-Bundle::Bundle(Passkey, std::string path, bool isMain) : path_(std::move(path)), isMain_(isMain) {}
+struct Bundle::Tables {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<const Table>, std::less<>> byName;
+};
+
+struct Bundle::State {
+  PerProcessPart<Tables> tables;
+};
+
+Bundle::Bundle(Passkey, std::string path, bool isMain)
+    : path_(std::move(path)), isMain_(isMain), state_(std::make_unique<State>()) {}
+
+Bundle::~Bundle() = default;
+
+Bundle::Tables& Bundle::tables() const { return state_->tables.get(); }
 
 std::shared_ptr<Bundle> Bundle::main() {
   // Never destroyed: lookups may still come during exit.
@@ -161,8 +176,9 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
 
 std::shared_ptr<const Bundle::Table> Bundle::table(std::string_view name) const {
   {
-    std::lock_guard lock(mutex_);
-    if (auto found = tables_.find(name); found != tables_.end()) return found->second;
+    Tables& known = tables();
+    std::lock_guard lock(known.mutex);
+    if (auto found = known.byName.find(name); found != known.byName.end()) return found->second;
   }
   const std::string fileName = std::string(name) + ".strings";
   std::optional<std::string> path;
@@ -186,9 +202,10 @@ std::shared_ptr<const Bundle::Table> Bundle::table(std::string_view name) const 
       }
     }
   }
-  std::lock_guard lock(mutex_);
+  Tables& known = tables();
+  std::lock_guard lock(known.mutex);
   // Another thread may have read it meanwhile; keep the first.
-  return tables_.emplace(std::string(name), std::move(table)).first->second;
+  return known.byName.emplace(std::string(name), std::move(table)).first->second;
 }
 
 std::string Bundle::localizedStringForKey(std::string_view key, std::optional<std::string_view> value,

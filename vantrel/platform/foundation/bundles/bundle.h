@@ -48,6 +48,7 @@ class Bundle {
 
   Bundle(const Bundle&) = delete;  // shared by reference; identity is the pointer
   Bundle& operator=(const Bundle&) = delete;
+  ~Bundle();
 
   [[nodiscard]] const std::string& bundlePath() const { return path_; }
   [[nodiscard]] std::optional<std::string> bundleIdentifier() const;
@@ -84,8 +85,13 @@ class Bundle {
 
   std::string path_;
   bool isMain_;
-  mutable std::mutex mutex_;
-  mutable std::map<std::string, std::shared_ptr<const Table>, std::less<>> tables_;
+  // The tables read so far, each process's own: a child forked while a
+  // thread of its parent was adding one reads them again rather than wait
+  // for that thread's lock.
+  struct State;
+  struct Tables;
+  [[nodiscard]] Tables& tables() const;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vantrel

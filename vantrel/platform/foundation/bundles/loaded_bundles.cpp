@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/foundation/bundles/bundle.h"
 
 namespace vantrel {
@@ -11,14 +11,23 @@ namespace foundation_internal {
 namespace {
 
 struct LoadedPaths {
+  LoadedPaths() = default;
+  explicit LoadedPaths(std::vector<std::string> loaded) : paths(std::move(loaded)) {}
+
   std::mutex mutex;
   std::vector<std::string> paths;
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// parent's list when the parent's lock was free.
 LoadedPaths& loaded() {
   // Never destroyed: bundles may be looked up during exit.
-  static constinit FirstUse<LoadedPaths> instance;
-  return instance.get();
+  static constinit PerProcess<LoadedPaths> instance;
+  return instance.get([](LoadedPaths* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return LoadedPaths();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return LoadedPaths(parents->paths);
+  });
 }
 
 }  // namespace

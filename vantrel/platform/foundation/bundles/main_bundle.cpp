@@ -2,15 +2,17 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/json/json.h"
 #include "vantrel/platform/foundation/bundles/internal/info_json.h"
+#include "vantrel/platform/foundation/bundles/internal/main_bundle_registrations.h"
 #include "vantrel/platform/posix/read_file.h"
 
 namespace vantrel {
@@ -29,16 +31,32 @@ std::optional<std::string> infoJsonText(std::string_view json, std::string_view 
 namespace {
 
 struct Registration {
+  Registration() = default;
+  explicit Registration(std::optional<std::string> registered) : identifier(std::move(registered)) {}
+
   std::mutex mutex;
   std::optional<std::string> identifier;
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// identifier registered in the parent when the parent's lock was free.
 Registration& registration() {
-  static constinit FirstUse<Registration> state;  // never destroyed: read by exit-time logging
-  return state.get();
+  static constinit PerProcess<Registration> state;  // never destroyed: read by exit-time logging
+  return state.get([](Registration* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return Registration();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return Registration(parents->identifier);
+  });
 }
 
+// Counted after each registration has taken effect.
+constinit std::atomic<std::uint64_t> gRegistrations{0};
+
 }  // namespace
+
+std::uint64_t foundation_internal::mainBundleRegistrations() noexcept {
+  return gRegistrations.load(std::memory_order_acquire);
+}
 
 std::string mainBundlePath() {
   std::vector<char> buffer(4096);
@@ -70,8 +88,11 @@ std::optional<std::string> mainBundleIdentifier() {
 
 void registerMainBundleIdentifier(std::optional<std::string> identifier) {
   Registration& state = registration();
-  std::lock_guard lock(state.mutex);
-  state.identifier = std::move(identifier);
+  {
+    std::lock_guard lock(state.mutex);
+    state.identifier = std::move(identifier);
+  }
+  gRegistrations.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace vantrel

@@ -445,48 +445,58 @@ constinit std::atomic<std::uint64_t> gLastChange{0};
 // could: changes orphaned after that are lost, and said so at once.
 constinit std::atomic<std::uint64_t> gExitWrittenIn{0};
 
-// What this process's stores of one domain file share: one write or
-// re-read of the file at a time, for each key the number of the newest
-// change of this process that reached the file, and every change made
-// through a store of the domain that no write has written yet, the newest
-// of each key ("pending"). Every write of the domain takes all of them, in
-// one attempt (a store's queued write, `synchronize`, `create`, a write
-// queued when a store is let go of, the exit hook), and what it fails to
-// write goes back, under any newer change of its key made meanwhile. So a
-// write costs the same however many stores made the changes, and a change
-// that a later one of its key replaced (a value set or a key removed,
-// through any store) is never written over it, whichever store writes.
-//
-// The write lock is taken in turns, in the order callers ask for it, each
-// caller giving up at its own deadline: its holder may wait for the lock
-// file as long as its own bound, and a caller must not wait past its own
-// (nor lose its turn, again and again, to those that came after it).
-struct DomainWrites {
-  DomainWrites(std::string directory, std::string domain, std::string path)
-      : directory(std::move(directory)), domain(std::move(domain)), path(std::move(path)) {}
+// The domains this process's stores write, each kept while a store holds
+// it, changes of it wait, a write of it is under way or queued. A forked
+// child has its own: its exit hook owes nothing to the parent's stores,
+// nor to their changes.
+struct Registry {
+  // What this process's stores of one domain file share: one write or
+  // re-read of the file at a time, for each key the number of the newest
+  // change of this process that reached the file, and every change made
+  // through a store of the domain that no write has written yet, the newest
+  // of each key ("pending"). Every write of the domain takes all of them, in
+  // one attempt (a store's queued write, `synchronize`, `create`, a write
+  // queued when a store is let go of, the exit hook), and what it fails to
+  // write goes back, under any newer change of its key made meanwhile. So a
+  // write costs the same however many stores made the changes, and a change
+  // that a later one of its key replaced (a value set or a key removed,
+  // through any store) is never written over it, whichever store writes.
+  //
+  // The write lock is taken in turns, in the order callers ask for it, each
+  // caller giving up at its own deadline: its holder may wait for the lock
+  // file as long as its own bound, and a caller must not wait past its own
+  // (nor lose its turn, again and again, to those that came after it).
+  struct DomainWrites {
+    DomainWrites(std::string directory, std::string domain, std::string path)
+        : directory(std::move(directory)), domain(std::move(domain)), path(std::move(path)) {}
 
-  const std::string directory;
-  const std::string domain;  // as in the file's name
-  const std::string path;
-  // The turns below, held only to take or give one, and what follows them;
-  // taken after the registry's and after a store's (a change), never
-  // before.
-  std::mutex mutex;
-  std::condition_variable turnFree;
-  bool taken = false;
-  std::uint64_t lastTicket = 0;
-  std::deque<std::uint64_t> waiting;  // tickets, in the order asked
-  Written written;                    // by the holder of the turn
-  // Under `mutex`: the pending changes; whether a write that no store
-  // makes waits on the write queue; the file as a store of the domain
-  // last read or wrote it (a write that no store makes puts it, under the
-  // changes, in place of a damaged file, as a store's write puts the
-  // store's values).
-  Changes pending;
-  bool writeQueued = false;
-  Values known;
-  std::map<std::string, PlatformValue> knownKept;
+    const std::string directory;
+    const std::string domain;  // as in the file's name
+    const std::string path;
+    // The turns below, held only to take or give one, and what follows them;
+    // taken after the registry's and after a store's (a change), never
+    // before.
+    std::mutex mutex;
+    std::condition_variable turnFree;
+    bool taken = false;
+    std::uint64_t lastTicket = 0;
+    std::deque<std::uint64_t> waiting;  // tickets, in the order asked
+    Written written;                    // by the holder of the turn
+    // Under `mutex`: the pending changes; whether a write that no store
+    // makes waits on the write queue; the file as a store of the domain
+    // last read or wrote it (a write that no store makes puts it, under the
+    // changes, in place of a damaged file, as a store's write puts the
+    // store's values).
+    Changes pending;
+    bool writeQueued = false;
+    Values known;
+    std::map<std::string, PlatformValue> knownKept;
+  };
+
+  std::mutex mutex;  // before a domain's
+  std::map<std::string, std::shared_ptr<DomainWrites>, std::less<>> domains;
 };
+using DomainWrites = Registry::DomainWrites;
 
 // Adds `change` to `into`, unless a newer change of its key is there.
 void mergeNewest(Changes& into, const std::string& key, Change change) {
@@ -575,15 +585,6 @@ class DomainTurn {
  private:
   DomainWrites& domain_;
   bool held_ = false;
-};
-
-// The domains this process's stores write, each kept while a store holds
-// it, changes of it wait, a write of it is under way or queued. A forked
-// child has its own: its exit hook owes nothing to the parent's stores,
-// nor to their changes.
-struct Registry {
-  std::mutex mutex;  // before a domain's
-  std::map<std::string, std::shared_ptr<DomainWrites>, std::less<>> domains;
 };
 
 constinit PerProcess<Registry> gRegistry;

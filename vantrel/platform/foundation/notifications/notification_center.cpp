@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/core/internal/kept_closure.h"
 
 namespace vantrel {
@@ -26,6 +27,45 @@ bool ownerGone(const auto& e) { return e.owner.expired(); }
 
 }  // namespace
 
+struct NotificationCenter::Observers {
+  using KeptHandler = core_internal::KeptClosure<void(const Notification&)>;
+  // The handler is declared first, so it goes last: the owner's control
+  // block is code of whoever made the owner (a plugin's, which only the
+  // handler may keep loaded).
+  struct Entry {
+    std::shared_ptr<const KeptHandler> handler;
+    std::uint64_t token;
+    std::weak_ptr<const void> owner;
+    std::optional<std::string> name;
+  };
+
+  Observers() = default;
+  Observers(std::vector<Entry> copied, std::uint64_t next) : entries(std::move(copied)), nextToken(next) {}
+
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  std::uint64_t nextToken = 1;
+};
+
+struct NotificationCenter::State {
+  PerProcessPart<Observers> observers;
+};
+
+NotificationCenter::NotificationCenter() : state_(std::make_unique<State>()) {}
+
+NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter::Observers& NotificationCenter::observers() {
+  return state_->observers.get([](Observers* parents) {
+    // A forked child's first use: the parent's observers are copied when
+    // no thread of the parent was changing them at the fork (their lock is
+    // free).
+    if (parents == nullptr || !parents->mutex.try_lock()) return Observers();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return Observers(parents->entries, parents->nextToken);
+  });
+}
+
 NotificationCenter& NotificationCenter::defaultCenter() {
   static constinit FirstUse<NotificationCenter> center;  // never destroyed: posts may come at exit
   return center.get();
@@ -33,41 +73,45 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, std::optional<std::string> name,
                                               Handler handler) {
-  auto kept = std::make_shared<const KeptHandler>(std::move(handler));
-  std::vector<Entry> gone;
-  std::lock_guard lock(mutex_);
-  gone = takeOut(entries_, ownerGone<Entry>);
-  const std::uint64_t token = nextToken_++;
-  entries_.push_back(Entry{std::move(kept), token, std::move(owner), std::move(name)});
+  auto kept = std::make_shared<const Observers::KeptHandler>(std::move(handler));
+  std::vector<Observers::Entry> gone;
+  Observers& o = observers();
+  std::lock_guard lock(o.mutex);
+  gone = takeOut(o.entries, ownerGone<Observers::Entry>);
+  const std::uint64_t token = o.nextToken++;
+  o.entries.push_back(Observers::Entry{std::move(kept), token, std::move(owner), std::move(name)});
   return token;
 }
 
 void NotificationCenter::removeObserver(std::uint64_t token) {
-  std::vector<Entry> gone;
-  std::lock_guard lock(mutex_);
-  gone = takeOut(entries_, [token](const Entry& e) { return e.token == token; });
+  std::vector<Observers::Entry> gone;
+  Observers& o = observers();
+  std::lock_guard lock(o.mutex);
+  gone = takeOut(o.entries, [token](const Observers::Entry& e) { return e.token == token; });
 }
 
 void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner) {
-  std::vector<Entry> gone;
-  std::lock_guard lock(mutex_);
-  gone = takeOut(entries_, [&owner](const Entry& e) {
+  std::vector<Observers::Entry> gone;
+  Observers& o = observers();
+  std::lock_guard lock(o.mutex);
+  gone = takeOut(o.entries, [&owner](const Observers::Entry& e) {
     return e.owner.expired() || (!e.owner.owner_before(owner) && !owner.owner_before(e.owner));
   });
 }
 
 void NotificationCenter::post(std::string_view name, std::shared_ptr<const void> object) {
   struct Due {
-    std::shared_ptr<const KeptHandler> handler;  // first: goes after the owner
+    std::shared_ptr<const Observers::KeptHandler> handler;  // first: goes after the owner
     std::uint64_t token;
     std::shared_ptr<const void> owner;
   };
   std::vector<Due> due;
-  std::vector<Entry> gone;
+  std::vector<Observers::Entry> gone;
   {
-    std::lock_guard lock(mutex_);
-    gone = takeOut(entries_, ownerGone<Entry>);
-    for (const Entry& e : entries_) {
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    gone = takeOut(o.entries, ownerGone<Observers::Entry>);
+    for (const Observers::Entry& e : o.entries) {
       if (e.name && *e.name != name) continue;
       if (auto owner = e.owner.lock()) due.push_back(Due{e.handler, e.token, std::move(owner)});
     }
@@ -77,9 +121,11 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
     // A handler removed by an earlier handler of this post is skipped.
     bool stillThere = false;
     {
-      std::lock_guard lock(mutex_);
-      stillThere = std::any_of(entries_.begin(), entries_.end(),
-                               [&d](const Entry& e) { return e.token == d.token; });
+      // Looked up again: a handler that forked goes on in the child too.
+      Observers& o = observers();
+      std::lock_guard lock(o.mutex);
+      stillThere = std::any_of(o.entries.begin(), o.entries.end(),
+                               [&d](const Observers::Entry& e) { return e.token == d.token; });
     }
     if (stillThere) (*d.handler)(notification);
     // A handler removed meanwhile goes now, not at the end of the post;

@@ -47,11 +47,6 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
-namespace core_internal {
-template <class Signature>
-class KeptClosure;
-}
-
 struct Notification {
   std::string name;
   std::shared_ptr<const void> object;  // the sender, when one is given
@@ -61,7 +56,8 @@ class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification&)>;
 
-  NotificationCenter() = default;
+  NotificationCenter();
+  ~NotificationCenter();
   NotificationCenter(const NotificationCenter&) = delete;  // observers refer to this object
   NotificationCenter& operator=(const NotificationCenter&) = delete;
 
@@ -78,20 +74,14 @@ class NotificationCenter {
   void post(std::string_view name, std::shared_ptr<const void> object = nullptr);
 
  private:
-  using KeptHandler = core_internal::KeptClosure<void(const Notification&)>;
-  // The handler is declared first, so it goes last: the owner's control
-  // block is code of whoever made the owner (a plugin's, which only the
-  // handler may keep loaded).
-  struct Entry {
-    std::shared_ptr<const KeptHandler> handler;
-    std::uint64_t token;
-    std::weak_ptr<const void> owner;
-    std::optional<std::string> name;
-  };
-
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::uint64_t nextToken_ = 1;
+  // The observers, each process's own: a child forked while a thread of
+  // its parent was adding, removing or posting starts with none rather
+  // than wait for that thread's lock (it keeps a copy of the parent's
+  // observers otherwise).
+  struct State;
+  struct Observers;
+  [[nodiscard]] Observers& observers();
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vantrel

@@ -241,7 +241,7 @@ class Operation : public std::enable_shared_from_this<Operation> {
   using Observers = std::map<std::uint64_t, std::shared_ptr<const Observer>>;
   using ObserversByKeyPath = std::map<std::string, Observers, std::less<>>;
 
-  mutable std::mutex mutex_;  // guards the fields below it that are not atomic
+  mutable std::mutex mutex_;  // program-owned: guards the fields below it that are not atomic
   // A change is told only to the observers of the key paths it affects.
   ObserversByKeyPath observers_;
   std::unordered_map<std::uint64_t, ObserversByKeyPath::iterator> observerKeyPaths_;  // by token

@@ -16,8 +16,10 @@ struct FileURLTypeState {
   std::optional<PasteboardType> value;
 };
 
+// Per process: a forked child's first use makes its own and works the
+// answer out again.
 FileURLTypeState& fileURLTypeState() {
-  static constinit FirstUse<FileURLTypeState> state;
+  static constinit PerProcess<FileURLTypeState> state;
   return state.get();
 }
 

@@ -3,21 +3,32 @@
 #include <atomic>
 #include <mutex>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 
 namespace vantrel {
 
 namespace {
 
 struct VersionState {
+  VersionState() = default;
+  VersionState(std::optional<OperatingSystemVersion> injected, std::int64_t reads) : injected(injected), reads(reads) {}
+
   std::mutex mutex;
   std::optional<OperatingSystemVersion> injected;
   std::atomic<std::int64_t> reads{0};
 };
 
+// Per process: a forked child's first use makes its own, which keeps the
+// version a scope set in the parent when the parent's lock was free.
 VersionState& versionState() {
-  static constinit FirstUse<VersionState> state;
-  return state.get();
+  static constinit PerProcess<VersionState> state;
+  return state.get([](VersionState* parents) {
+    if (parents == nullptr) return VersionState();
+    const std::int64_t reads = parents->reads.load(std::memory_order_relaxed);  // whole, lock or not
+    if (!parents->mutex.try_lock()) return VersionState(std::nullopt, reads);
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return VersionState(parents->injected, reads);
+  });
 }
 
 constexpr OperatingSystemVersion kDefaultVersion{10, 13, 0};

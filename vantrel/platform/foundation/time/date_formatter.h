@@ -165,7 +165,9 @@ class DateFormatter {
   // The ICU object for the settings, built on first use; mutex_ held.
   Icu& icuLocked() const;
 
-  mutable std::mutex mutex_;
+  // A formatter the program made: the library keeps none for the process
+  // (only one per thread). Guards the settings and the ICU object.
+  mutable std::mutex mutex_;  // program-owned
   Settings settings_;
   // Built from the settings on first use after a change.
   mutable std::unique_ptr<Icu> icu_;

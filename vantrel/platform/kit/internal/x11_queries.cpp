@@ -4,14 +4,26 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "vantrel/core/deadline.h"
 #include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/desktop/internal/server_calls.h"
 #include "vantrel/platform/desktop/internal/xcb_connection.h"
 #include "vantrel/platform/kit/internal/x11_replies.h"
@@ -46,20 +58,6 @@ std::size_t replySize(const Reply& reply) {
   return kReplyHead + std::size_t{reply.length} * 4;
 }
 
-// The first 32-bit item of a window property of the given type; nothing
-// when the property's name was never interned, or its reply does not hold
-// the item.
-std::optional<std::uint32_t> askFirstPropertyItem(XcbConnection& c, xcb_window_t window, const char* name,
-                                                  xcb_atom_t type) {
-  const auto atom = c.reply<xcb_intern_atom_reply_t>(
-      xcb_intern_atom(c.get(), 1, static_cast<std::uint16_t>(std::strlen(name)), name).sequence);
-  if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
-  const auto property =
-      c.reply<xcb_get_property_reply_t>(xcb_get_property(c.get(), 0, window, atom->atom, type, 0, 1).sequence);
-  if (!property) return std::nullopt;
-  return firstPropertyItemFromReply(reinterpret_cast<const std::uint8_t*>(property.get()), replySize(*property), type);
-}
-
 // Where the readers read the replies libxcb hands out.
 static_assert(offsetof(xcb_setup_t, length) == 6 &&
               offsetof(xcb_setup_t, release_number) == kSetupHead);
@@ -90,18 +88,6 @@ std::vector<X11Area> monitorAreas(XcbConnection& c, const X11Setup& setup) {
   }
   if (areas.empty() && c.isOpen()) areas.push_back(X11Area{0, 0, setup.width, setup.height, true});
   return areas;
-}
-
-std::optional<std::int64_t> askActiveWindowProcessIdentifier(const std::string& displayName, Deadline deadline) {
-  XcbConnection c(displayName, deadline);
-  if (!c.isOpen()) return std::nullopt;
-  const auto setup = setupOf(c);
-  if (!setup) return std::nullopt;
-  const auto active = askFirstPropertyItem(c, setup->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-  if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
-  const auto pid = askFirstPropertyItem(c, *active, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-  if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
-  return static_cast<std::int64_t>(*pid);
 }
 
 std::optional<std::vector<X11Area>> askMonitorAreas(const std::string& displayName, Deadline deadline) {
@@ -162,35 +148,266 @@ std::string serverOf(const std::string& displayName) {
   return server + ":" + std::to_string(display);
 }
 
+// The active window is asked often (a program may ask it in a loop), so
+// it is asked on a connection kept for the process and its server, by a
+// thread kept for them: a question costs its round trips, not a thread and
+// a connection set-up. The caller waits for its answer as a `ServerCalls`
+// caller does: at most kServerAnswerLimit, and not at all while the
+// server's thread is still on a question whose caller stopped waiting (a
+// server that stopped answering holds that one thread, never more). A
+// question to another server (another display named, $DISPLAY changed)
+// gets a thread and a connection of its own, and the one kept before ends
+// once it has answered what it was asked.
+
+// A question to a kept thread, its answer included; under the askers'
+// mutex.
+struct WindowQuestion {
+  std::string displayName;  // never empty ($DISPLAY is read by the caller)
+  Deadline deadline;
+  bool answered = false;
+  std::optional<std::int64_t> pid;
+};
+
+// A thread kept to ask one server, as its callers see it; under the
+// askers' mutex.
+struct WindowAsker {
+  std::string server;  // serverOf the display names it is asked about
+  std::deque<std::shared_ptr<WindowQuestion>> questions;  // not yet taken
+  std::shared_ptr<WindowQuestion> current;                // taken, not yet answered
+  bool held = false;     // a caller stopped waiting for `current`
+  bool leaving = false;  // ends once `questions` is empty
+};
+
+// The process's kept threads: at most one not leaving, and while held, one
+// a server. A forked child has none of its parent's threads: its first
+// question makes its own (the parent's connection is never used, nor
+// closed, there).
+// A server that left a question unanswered, on the active window's thread
+// or on a `ServerCalls` thread of the screens and captures, makes every
+// question to it answer nullopt at once until that question has ended:
+// `unansweredCalls` holds the screens' and captures' (each one's end is
+// marked by its work, once destroyed).
+struct ActiveWindowAskers {
+  std::mutex mutex;
+  std::condition_variable changed;  // a question came, or was answered
+  std::vector<std::shared_ptr<WindowAsker>> askers;
+  std::vector<std::pair<std::string, std::shared_ptr<const std::atomic<bool>>>> unansweredCalls;
+};
+constinit PerProcess<ActiveWindowAskers> gActiveWindowAskers;
+
+// Under the mutex: whether a question to `server` is still left unanswered.
+bool serverHeld(ActiveWindowAskers& state, const std::string& server) {
+  std::erase_if(state.unansweredCalls, [](const auto& call) { return call.second->load(); });
+  for (const auto& call : state.unansweredCalls) {
+    if (call.first == server) return true;
+  }
+  for (const auto& asker : state.askers) {
+    if (asker->server == server && asker->held) return true;
+  }
+  return false;
+}
+
+// Marks the end of a `ServerCalls` question's work when the work is
+// destroyed: after it ran, or at once when it was not run.
+struct CallEnd {
+  explicit CallEnd(std::shared_ptr<std::atomic<bool>> ended) : ended(std::move(ended)) {}
+  CallEnd(const CallEnd&) = delete;
+  CallEnd& operator=(const CallEnd&) = delete;
+  ~CallEnd() { ended->store(true); }
+  std::shared_ptr<std::atomic<bool>> ended;
+};
+
+// The kept thread's connection, with what it learnt of the server: the
+// root of the screen its display names and the atoms of the two
+// properties (kept once the server has them; a name not yet interned is
+// asked again next time). It is opened, used and closed on that thread.
+class ActiveWindowConnection {
+ public:
+  std::optional<std::int64_t> ask(const std::string& displayName, Deadline deadline) {
+    const bool kept = connection_ && name_ == displayName;
+    if (!kept) open(displayName, deadline);
+    if (!connection_) return std::nullopt;
+    connection_->setDeadline(deadline);
+    auto pid = askPid();
+    if (!connection_->isOpen()) {
+      // A reply that came too late, or a server gone: the next question
+      // asks afresh. A kept connection finds its server gone (ended, or
+      // started over) only when it asks: then it is asked again at once
+      // on a new connection.
+      const bool lost = xcb_connection_has_error(connection_->get()) != 0;
+      connection_.reset();
+      if (lost && kept) return ask(displayName, deadline);
+    } else {
+      // The server sends some events to every client (MappingNotify):
+      // dropped, so none piles up on a connection kept for long.
+      while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_->get())) std::free(event);
+    }
+    return pid;
+  }
+
+ private:
+  void open(const std::string& displayName, Deadline deadline) {
+    connection_.reset();
+    name_ = displayName;
+    activeAtom_ = XCB_ATOM_NONE;
+    pidAtom_ = XCB_ATOM_NONE;
+    auto connection = std::make_unique<XcbConnection>(displayName, deadline);
+    if (!connection->isOpen()) return;
+    const auto setup = setupOf(*connection);
+    if (!setup) return;
+    root_ = setup->root;
+    connection_ = std::move(connection);
+  }
+
+  // The first 32-bit item of a window property of the given type; nothing
+  // when the property's name was never interned, or its reply does not
+  // hold the item. The name's atom is kept in `atom`.
+  std::optional<std::uint32_t> firstItem(xcb_window_t window, xcb_atom_t& atom, const char* name, xcb_atom_t type) {
+    XcbConnection& c = *connection_;
+    if (atom == XCB_ATOM_NONE) {
+      const auto interned = c.reply<xcb_intern_atom_reply_t>(
+          xcb_intern_atom(c.get(), 1, static_cast<std::uint16_t>(std::strlen(name)), name).sequence);
+      if (!interned || interned->atom == XCB_ATOM_NONE) return std::nullopt;
+      atom = interned->atom;
+    }
+    const auto property =
+        c.reply<xcb_get_property_reply_t>(xcb_get_property(c.get(), 0, window, atom, type, 0, 1).sequence);
+    if (!property) return std::nullopt;
+    return firstPropertyItemFromReply(reinterpret_cast<const std::uint8_t*>(property.get()), replySize(*property),
+                                      type);
+  }
+
+  std::optional<std::int64_t> askPid() {
+    const auto active = firstItem(root_, activeAtom_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
+    const auto pid = firstItem(*active, pidAtom_, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
+    return static_cast<std::int64_t>(*pid);
+  }
+
+  std::unique_ptr<XcbConnection> connection_;
+  std::string name_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
+  xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+};
+
+// A kept thread: answers its server's questions in the order they came,
+// until it is leaving and has none left.
+void serveActiveWindowQuestions(ActiveWindowAskers& state, const std::shared_ptr<WindowAsker>& asker) {
+  ActiveWindowConnection connection;
+  std::unique_lock lock(state.mutex);
+  for (;;) {
+    state.changed.wait(lock, [&] { return !asker->questions.empty() || asker->leaving; });
+    if (asker->questions.empty()) break;
+    asker->current = std::move(asker->questions.front());
+    asker->questions.pop_front();
+    const WindowQuestion& question = *asker->current;
+    lock.unlock();
+    std::optional<std::int64_t> pid;
+    try {
+      pid = connection.ask(question.displayName, question.deadline);
+    } catch (...) {
+      // No memory for a connection or a name: no answer, and the thread
+      // serves on.
+    }
+    lock.lock();
+    asker->current->pid = pid;
+    asker->current->answered = true;
+    asker->current = nullptr;
+    asker->held = false;
+    // Woken without the lock held, so that the caller need not wait for it.
+    lock.unlock();
+    state.changed.notify_all();
+    lock.lock();
+  }
+  std::erase(state.askers, asker);
+}
+
+// A screens or capture question, asked on a thread of its own (see
+// serverCalls); nullopt at once while its server holds a question of the
+// active window's, and one left unanswered holds back that server's
+// active-window questions until it ends.
+template <typename Ask>
+auto askOnItsOwnThread(const std::string& displayName, Ask ask) -> std::invoke_result_t<Ask&, Deadline> {
+  const std::string server = serverOf(displayName);
+  ActiveWindowAskers& state = gActiveWindowAskers.get();
+  {
+    std::lock_guard lock(state.mutex);
+    if (serverHeld(state, server)) return std::nullopt;
+  }
+  const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  auto answer = serverCalls().ask(
+      server, [ask, deadline, end = std::make_shared<CallEnd>(ended)] { return ask(deadline); },
+      desktop_internal::kServerAnswerLimit);
+  if (answer) return std::move(*answer);
+  std::lock_guard lock(state.mutex);
+  if (!ended->load()) state.unansweredCalls.emplace_back(server, std::move(ended));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> activeWindowProcessIdentifier(const std::string& displayName) {
+  std::string name = displayName;
+  if (name.empty()) {
+    // No display to ask: nothing is started.
+    const char* env = std::getenv("DISPLAY");
+    if (env == nullptr || *env == '\0') return std::nullopt;
+    name = env;
+  }
   const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
-  return serverCalls()
-      .ask(
-          serverOf(displayName),
-          [displayName, deadline] { return askActiveWindowProcessIdentifier(displayName, deadline); },
-          desktop_internal::kServerAnswerLimit)
-      .value_or(std::nullopt);
+  const std::string server = serverOf(name);
+  auto question = std::make_shared<WindowQuestion>();
+  question->displayName = std::move(name);
+  question->deadline = deadline;
+
+  ActiveWindowAskers& state = gActiveWindowAskers.get();
+  std::unique_lock lock(state.mutex);
+  std::shared_ptr<WindowAsker> asker;
+  // That server left an earlier question unanswered: this one would wait
+  // the same way.
+  if (serverHeld(state, server)) return std::nullopt;
+  for (const auto& kept : state.askers) {
+    if (kept->server == server && !kept->leaving) asker = kept;
+  }
+  if (!asker) {
+    asker = std::make_shared<WindowAsker>();
+    asker->server = server;
+    try {
+      std::thread(serveActiveWindowQuestions, std::ref(state), asker).detach();
+    } catch (const std::system_error&) {
+      return std::nullopt;  // no thread to ask with
+    }
+    // The thread kept for the server asked before ends once it has
+    // answered what it was asked.
+    for (const auto& kept : state.askers) kept->leaving = true;
+    state.askers.push_back(asker);
+  }
+  asker->questions.push_back(question);
+  lock.unlock();
+  state.changed.notify_all();
+  lock.lock();
+  if (state.changed.wait_until(lock, deadline, [&] { return question->answered; })) return question->pid;
+  // Not answered in time: a question not yet taken is not asked at all; the
+  // one the thread is on holds back the server's questions until it ends.
+  const auto queued = std::find(asker->questions.begin(), asker->questions.end(), question);
+  if (queued != asker->questions.end()) asker->questions.erase(queued);
+  if (asker->current) asker->held = true;
+  return std::nullopt;
 }
 
 std::optional<std::vector<X11Area>> x11MonitorAreas(const std::string& displayName) {
-  const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
-  return serverCalls()
-      .ask(
-          serverOf(displayName), [displayName, deadline] { return askMonitorAreas(displayName, deadline); },
-          desktop_internal::kServerAnswerLimit)
-      .value_or(std::nullopt);
+  return askOnItsOwnThread(displayName, [displayName](Deadline deadline) {
+    return askMonitorAreas(displayName, deadline);
+  });
 }
 
 std::optional<DisplayImage> x11CaptureMonitor(const std::string& displayName, std::uint32_t index) {
-  const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
-  return serverCalls()
-      .ask(
-          serverOf(displayName),
-          [displayName, index, deadline] { return askCaptureMonitor(displayName, index, deadline); },
-          desktop_internal::kServerAnswerLimit)
-      .value_or(std::nullopt);
+  return askOnItsOwnThread(displayName, [displayName, index](Deadline deadline) {
+    return askCaptureMonitor(displayName, index, deadline);
+  });
 }
 
 #else

@@ -1,5 +1,7 @@
-// The kit's questions to an X server. Each opens the display for the call
-// (over libxcb: desktop_internal::XcbConnection) and closes it again;
+// The kit's questions to an X server. The screens and captures open the
+// display for the call (over libxcb: desktop_internal::XcbConnection) and
+// close it again; the active window is asked over a connection kept for
+// the process and its server, on a thread kept for it (below);
 // errors of that connection (a window that went, an area outside the root)
 // and a server that goes away under any request, or while it is closed,
 // make the answer nullopt and never reach the process's Xlib users, nor
@@ -22,6 +24,17 @@
 //   meanwhile): until that server answers or goes away, the questions to
 //   every display answer nullopt, after 5 s, and at once while the thread
 //   of an earlier question to that display still waits for its turn.
+// The active window's question asks the server on a thread the process
+// keeps for it with its connection (one connection and one thread for the
+// server $DISPLAY, or the name given, names: a question about another
+// server replaces both; a lost connection is opened again at the next
+// question). The caller waits at most 5 s as above, and answers nullopt
+// at once while the thread is still on a question whose caller stopped
+// waiting; a name that names no display (empty, $DISPLAY unset or empty)
+// answers nullopt at once, with nothing started. Each of the thread's
+// waits for a reply ends with its caller's. A forked child asks on a
+// thread and a connection of its own (the parent's are never used, nor
+// closed, there).
 // Several threads may ask at once. Without X11 in the build every answer
 // is nullopt. libxcb's headers stay in the .cpp file.
 #pragma once

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "vantrel/core/first_use.h"
+#include "vantrel/core/internal/fork_generation.h"
 #include "vantrel/platform/foundation/bundles/bundle.h"
 
 namespace vantrel {
@@ -19,6 +19,10 @@ struct InternalLocalizationMaker {
 namespace {
 
 struct SharedTable {
+  SharedTable() = default;
+  SharedTable(VantrelInternalLocalization* made, recorder_internal::PreferredLocalizationsSource chosen)
+      : instance(made), source(std::move(chosen)) {}
+
   std::mutex mutex;  // guards making, retiring and the source
   std::atomic<VantrelInternalLocalization*> instance{nullptr};
   recorder_internal::PreferredLocalizationsSource source;
@@ -27,8 +31,17 @@ struct SharedTable {
 };
 
 SharedTable& sharedTable() {
-  static constinit FirstUse<SharedTable> table;
-  return table.get();
+  // Per process: a thread of the parent may have held the lock at the fork,
+  // making the table (which reads the main bundle's languages). A child
+  // goes on with the parent's table and source when no thread of the
+  // parent was inside, else makes its own table on first use (the parent's
+  // tables stay reachable, never destroyed).
+  static constinit PerProcess<SharedTable> table;
+  return table.get([](SharedTable* parents) {
+    if (parents == nullptr || !parents->mutex.try_lock()) return SharedTable();
+    std::lock_guard adopted(parents->mutex, std::adopt_lock);
+    return SharedTable(parents->instance.load(std::memory_order_relaxed), parents->source);
+  });
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+// The frontmost application asked again and again of a private Xvfb
+// display: what each call costs (system calls counted per call, see
+// tests/support/system_call_count.h), a server that stops answering, and a
+// forked child (skipped when Xvfb is missing or the build has no X11).
+#include <gtest/gtest.h>
+
+#if VANTREL_TESTS_WITH_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/support/system_call_count.h"
+#include "tests/support/xvfb_server.h"
+#include "vantrel/platform/kit/proc_running_applications.h"
+#include "vantrel/platform/kit/workspace.h"
+
+namespace vantrel::x11_frontmost_application_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest a question waits for a server (kServerAnswerLimit), and what
+// a busy machine may add to it.
+constexpr auto kAnswerLimit = std::chrono::milliseconds(5000);
+constexpr auto kSlack = std::chrono::milliseconds(3000);
+
+// Makes a window owned by process `pid` (its "_NET_WM_PID") the display's
+// active window, as a window manager would.
+void makeActiveWindow(Display* display, pid_t pid) {
+  const Window root = DefaultRootWindow(display);
+  const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+  const auto owner = static_cast<unsigned long>(pid);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&owner), 1);
+  XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
+  XSync(display, False);
+}
+
+// The process's threads.
+int threadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+pid_t frontmostPid(RunningApplicationsSource& source) {
+  const auto frontmost = source.frontmostApplication();
+  return frontmost ? frontmost->processIdentifier() : 0;
+}
+
+// The test's display, handed to its counted runs (whose main unsets
+// $DISPLAY, as every test program's does).
+constexpr const char* kDisplayVariable = "VANTREL_FRONTMOST_TEST_DISPLAY";
+
+// A variable set for the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A program that asks the shared workspace for the frontmost application in
+// a loop, on $DISPLAY: each call costs the round trips to the server, not a
+// connection (socket, connect, its set-up) nor a thread (clone), and it
+// answers the owner of the active window each time. The server is the
+// test's, started outside the counted runs (which would count its system
+// calls too); each counted run makes itself the active window's owner.
+TEST(X11FrontmostApplication, AskedAgainItCostsOnlyTheRoundTrips) {
+  if (const int rounds = testing::systemCallRounds()) {
+    // $DISPLAY names the server, as in a desktop session.
+    const char* name = std::getenv(kDisplayVariable);
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(::setenv("DISPLAY", name, 1), 0);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const pid_t self = ::getpid();  // once: getpid is a system call
+    makeActiveWindow(display, self);
+    const auto& workspace = Workspace::shared();
+    int wrong = 0;
+    for (int i = 0; i < rounds; ++i) {
+      const auto frontmost = workspace->frontmostApplication();
+      if (frontmost == nullptr || frontmost->processIdentifier() != self) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    XCloseDisplay(display);
+    return;
+  }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' runtimes make system calls of their own, and
+  // LeakSanitizer stops a program run under strace: counted in the
+  // optimised build.
+  GTEST_SKIP() << "system calls are counted without the sanitizers";
+#endif
+  VANTREL_REQUIRE_XVFB(server);
+  ScopedVariable useServer(kDisplayVariable, server->displayName());
+  const auto calls =
+      testing::systemCallsPerCall("X11FrontmostApplication.AskedAgainItCostsOnlyTheRoundTrips", 300, 1800);
+  ASSERT_TRUE(calls.available) << calls.why;
+  EXPECT_LT(calls.of("socket") + calls.of("connect"), 0.01) << calls.describe();
+  EXPECT_LT(calls.of("clone") + calls.of("clone3"), 0.01) << calls.describe();
+  // Nothing but the round trips (a request written, its reply waited for
+  // and read) and the wake-ups of the thread that asks: the answer is this
+  // process, which is not read from /proc again.
+  EXPECT_LT(calls.totalExcept({"writev", "sendmsg", "poll", "recvmsg", "recvfrom", "read", "futex"}), 0.01)
+      << calls.describe();
+}
+
+// A server that stops answering (SIGSTOP) bounds each call and holds at
+// most one thread of the process; once it goes on, it answers again.
+TEST(X11FrontmostApplication, AStoppedServerBoundsEachCallAndHoldsOneThread) {
+  VANTREL_REQUIRE_XVFB(server);
+  Display* display = XOpenDisplay(server->displayName().c_str());
+  ASSERT_NE(display, nullptr);
+  makeActiveWindow(display, ::getpid());
+  const auto source = ProcRunningApplications::create(server->displayName());
+  ASSERT_EQ(frontmostPid(*source), ::getpid());
+  const int threadsBefore = threadCount();
+
+  server->pause();
+  const auto stopped = Clock::now();
+  for (int i = 0; i < 6; ++i) {
+    const auto start = Clock::now();
+    EXPECT_EQ(frontmostPid(*source), 0);
+    EXPECT_LT(Clock::now() - start, kAnswerLimit + kSlack);
+  }
+  // The first call waits for its answer, the next at most for the
+  // connection made again (its set-up is not answered either); the calls
+  // after those answer at once.
+  EXPECT_LT(Clock::now() - stopped, 2 * kAnswerLimit + kSlack);
+  EXPECT_LE(threadCount(), threadsBefore + 1);
+
+  server->resume();
+  const auto until = Clock::now() + std::chrono::seconds(120);
+  bool answered = false;
+  while (!answered && Clock::now() < until) {
+    answered = frontmostPid(*source) == ::getpid();
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(answered);
+  XCloseDisplay(display);
+}
+
+// A child forked after the parent asked asks on a connection of its own:
+// its current application is its own, its frontmost application the
+// active window's owner (the parent); the parent's connection is neither
+// used nor closed there, and the parent goes on asking on it.
+TEST(X11FrontmostApplication, AForkedChildAsksOnAConnectionOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  // The child starts a thread, which ThreadSanitizer ends the child for in
+  // a child of a parent with threads. The optimised build runs this.
+  GTEST_SKIP() << "ThreadSanitizer stops a child of a threaded parent that starts a thread";
+#endif
+  VANTREL_REQUIRE_XVFB(server);
+  Display* display = XOpenDisplay(server->displayName().c_str());
+  ASSERT_NE(display, nullptr);
+  const pid_t parent = ::getpid();
+  makeActiveWindow(display, parent);
+  const auto source = ProcRunningApplications::create(server->displayName());
+  ASSERT_EQ(frontmostPid(*source), parent);
+  ASSERT_EQ(source->currentApplication()->processIdentifier(), parent);
+  const auto sockets = testing::openSockets();
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    if (source->currentApplication()->processIdentifier() != ::getpid()) ++failures;
+    for (int i = 0; i < 3; ++i) {
+      const auto frontmost = source->frontmostApplication();
+      if (frontmost == nullptr || frontmost->processIdentifier() != parent) ++failures;
+    }
+    ::_exit(failures);
+  }
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > until) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "the child did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frontmostPid(*source), parent);
+  // Still on the connection it had.
+  EXPECT_EQ(testing::openSockets(), sockets);
+  XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace vantrel::x11_frontmost_application_test
+#endif

@@ -1,0 +1,129 @@
+// What the shared workspace's answers about this process and the frontmost
+// application cost a program that asks them in a loop: system calls counted
+// per call (tests/support/system_call_count.h), and the same answers in a
+// forked child.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/system_call_count.h"
+#include "vantrel/platform/kit/proc_running_applications.h"
+#include "vantrel/platform/kit/running_application.h"
+#include "vantrel/platform/kit/workspace.h"
+
+namespace vantrel {
+namespace {
+
+// The exit status of `child`, waited for at most `limit`; -1 (the child
+// killed) when it did not end by then.
+int waitForChild(pid_t child, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// This process's application does not change while it runs: asked again,
+// it is not read again.
+TEST(WorkspaceSystemCalls, TheCurrentApplicationAskedAgainMakesNone) {
+  if (const int rounds = testing::systemCallRounds()) {
+    const auto& workspace = Workspace::shared();
+    const pid_t self = ::getpid();  // once: getpid is a system call
+    int wrong = 0;
+    for (int i = 0; i < rounds; ++i) {
+      if (workspace->currentApplication()->processIdentifier() != self) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    return;
+  }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' runtimes make system calls of their own, and
+  // LeakSanitizer stops a program run under strace: counted in the
+  // optimised build.
+  GTEST_SKIP() << "system calls are counted without the sanitizers";
+#endif
+  const auto calls = testing::systemCallsPerCall("WorkspaceSystemCalls.TheCurrentApplicationAskedAgainMakesNone",
+                                                 2000, 12000);
+  ASSERT_TRUE(calls.available) << calls.why;
+  EXPECT_LT(calls.total(), 0.01) << calls.describe();
+}
+
+// With no display to ask ($DISPLAY unset or empty) there is no frontmost
+// application, and nothing is started to find that out.
+TEST(WorkspaceSystemCalls, TheFrontmostApplicationWithoutADisplayMakesNone) {
+  if (const int rounds = testing::systemCallRounds()) {
+    // The counted run alone, before any thread of the library's.
+    ASSERT_EQ(::unsetenv("DISPLAY"), 0);
+    const auto& workspace = Workspace::shared();
+    int wrong = 0;
+    for (int i = 0; i < rounds; ++i) {
+      if (i % 2 == 1) ::setenv("DISPLAY", "", 1);  // empty: the same
+      if (workspace->frontmostApplication() != nullptr) ++wrong;
+      if (i % 2 == 1) ::unsetenv("DISPLAY");
+    }
+    EXPECT_EQ(wrong, 0);
+    return;
+  }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' runtimes make system calls of their own, and
+  // LeakSanitizer stops a program run under strace: counted in the
+  // optimised build.
+  GTEST_SKIP() << "system calls are counted without the sanitizers";
+#endif
+  const auto calls = testing::systemCallsPerCall(
+      "WorkspaceSystemCalls.TheFrontmostApplicationWithoutADisplayMakesNone", 2000, 12000);
+  ASSERT_TRUE(calls.available) << calls.why;
+  EXPECT_LT(calls.total(), 0.01) << calls.describe();
+  EXPECT_LT(calls.of("clone") + calls.of("clone3"), 0.01) << calls.describe();
+}
+
+// A child forked after the parent asked is another process: its current
+// application is its own, read there; its frontmost application is asked
+// as the parent's is.
+TEST(WorkspaceForkedChild, TheChildsCurrentApplicationIsItsOwn) {
+  const char* display = std::getenv("DISPLAY");
+  const bool hadDisplay = display != nullptr;
+  const std::string saved = hadDisplay ? display : "";
+  ::unsetenv("DISPLAY");
+  const auto& workspace = Workspace::shared();
+  const pid_t parent = ::getpid();
+  ASSERT_EQ(workspace->currentApplication()->processIdentifier(), parent);
+  EXPECT_EQ(workspace->frontmostApplication(), nullptr);
+  const auto parentsApplication = workspace->currentApplication();
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    const auto own = workspace->currentApplication();
+    if (own->processIdentifier() != ::getpid() || own->processIdentifier() == parent) ++failures;
+    // Asked again: the child's, kept.
+    if (workspace->currentApplication() != own) ++failures;
+    if (!own->executableURL() || own->executableURL() != parentsApplication->executableURL()) ++failures;
+    if (workspace->frontmostApplication() != nullptr) ++failures;
+    // The child's answer, read from /proc, is the one a fresh source reads.
+    const auto read = ProcRunningApplications::create()->applicationWithProcessIdentifier(::getpid());
+    if (read == nullptr || read->launchDate() != own->launchDate()) ++failures;
+    ::_exit(failures);
+  }
+  EXPECT_EQ(waitForChild(child, std::chrono::seconds(60)), 0);
+  // The parent's answer is still its own.
+  EXPECT_EQ(workspace->currentApplication(), parentsApplication);
+  if (hadDisplay) ::setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vantrel
