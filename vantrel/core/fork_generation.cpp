@@ -14,20 +14,30 @@ namespace {
 // parent's value and moves it on.
 std::atomic<std::uint64_t> generation{0};
 
+// Before the marker is made, the inline check reads this 0 and calls
+// `takeForkGeneration`.
+constinit std::atomic<std::uint64_t> noneTaken{0};
+
 // In a wipe-on-fork page: 0 in a process that has not yet taken its
 // generation (every child, on its first call), kClaiming while one thread
 // takes it, kTaken after.
 constexpr std::uint64_t kClaiming = 1;
 constexpr std::uint64_t kTaken = 2;
+// `taken` repeats the generation once taken (0 before): what the inline
+// `forkGeneration` reads.
 struct Marker {
   std::atomic<std::uint64_t> state;
+  std::atomic<std::uint64_t> taken;
 };
 
 // A kernel without wipe-on-fork (before 4.14) gets a marker in ordinary
 // memory that a child handler clears instead; that misses only copies made
 // without fork().
 Marker fallbackMarker{};
-void clearFallbackMarker() { fallbackMarker.state.store(0, std::memory_order_relaxed); }
+void clearFallbackMarker() {
+  fallbackMarker.taken.store(0, std::memory_order_relaxed);
+  fallbackMarker.state.store(0, std::memory_order_relaxed);
+}
 
 std::size_t markerPageSize() {
   const long pageSize = ::sysconf(_SC_PAGESIZE);
@@ -57,6 +67,7 @@ Marker* processMarker() {
   Marker* made = makeMarker();
   if (currentMarker.compare_exchange_strong(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
     if (made == &fallbackMarker) ::pthread_atfork(nullptr, nullptr, clearFallbackMarker);
+    core_internal::gTakenForkGeneration.store(&made->taken, std::memory_order_release);
     return made;  // never unmapped
   }
   if (made != &fallbackMarker) ::munmap(made, markerPageSize());
@@ -65,17 +76,20 @@ Marker* processMarker() {
 
 }  // namespace
 
-std::uint64_t forkGeneration() noexcept {
+constinit std::atomic<const std::atomic<std::uint64_t>*> core_internal::gTakenForkGeneration{&noneTaken};
+
+std::uint64_t core_internal::takeForkGeneration() noexcept {
   Marker* const marker = processMarker();
   std::uint64_t state = marker->state.load(std::memory_order_acquire);
-  if (state == kTaken) [[likely]] return generation.load(std::memory_order_relaxed);
+  if (state == kTaken) return generation.load(std::memory_order_relaxed);
   if (state == 0 && marker->state.compare_exchange_strong(state, kClaiming, std::memory_order_acq_rel)) {
     // The first call of this process: the parent's number (0 in the first
     // process) moved on. The process's first call takes 1, so 0 is never a
     // generation and can stand for "none recorded".
-    generation.fetch_add(1, std::memory_order_relaxed);
+    const std::uint64_t taken = generation.fetch_add(1, std::memory_order_relaxed) + 1;
+    marker->taken.store(taken, std::memory_order_release);
     marker->state.store(kTaken, std::memory_order_release);
-    return generation.load(std::memory_order_relaxed);
+    return taken;
   }
   while (marker->state.load(std::memory_order_acquire) != kTaken) std::this_thread::yield();
   return generation.load(std::memory_order_relaxed);

@@ -13,9 +13,10 @@
 //
 // Every copy of the process counts (fork, _Fork, a raw clone): the number
 // is kept beside a marker in a wipe-on-fork page, which the kernel zeroes in
-// each child, so the first call there moves it on. The check costs a load;
-// the page is made on the first call. Thread-safe, and sound in a child
-// until it calls anything else.
+// each child, so the first call there moves it on. The check costs two
+// loads (the page's address, the number kept in it), inline; the page is
+// made on the first call. Thread-safe, and sound in a child until it calls
+// anything else.
 //
 // A forked child gets a copy of every object of its parent: queues holding
 // the parent's work, counts of threads the child does not have, condition
@@ -43,7 +44,26 @@
 #include "vantrel/api.h"
 namespace vantrel VANTREL_API {
 
-[[nodiscard]] std::uint64_t forkGeneration() noexcept;
+namespace core_internal {
+
+// Where this process's generation is read: a field of the wipe-on-fork
+// page, 0 until the process has taken its number (so 0 in a child until
+// its first call), or a 0 of its own before the page is made.
+extern constinit std::atomic<const std::atomic<std::uint64_t>*> gTakenForkGeneration;
+
+// The slow path: takes this process's number (the first call of each
+// process) or waits for the thread that takes it.
+[[nodiscard]] std::uint64_t takeForkGeneration() noexcept;
+
+}  // namespace core_internal
+
+// Two loads where the process has its number.
+[[nodiscard]] inline std::uint64_t forkGeneration() noexcept {
+  const std::uint64_t taken =
+      core_internal::gTakenForkGeneration.load(std::memory_order_acquire)->load(std::memory_order_acquire);
+  if (taken != 0) [[likely]] return taken;
+  return core_internal::takeForkGeneration();
+}
 
 template <class T>
 class [[gnu::visibility("hidden")]] PerProcess {
