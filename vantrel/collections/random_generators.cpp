@@ -29,10 +29,8 @@ struct DevicePath {
 // path a scope chose in the parent when the parent's lock was free.
 DevicePath& devicePath() {
   static constinit PerProcess<DevicePath> state;
-  return state.get([](DevicePath* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return DevicePath();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return DevicePath(parents->path);
+  return state.getCarrying([](const DevicePath& parents) {
+    return DevicePath(parents.path);
   });
 }
 

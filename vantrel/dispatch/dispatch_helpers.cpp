@@ -33,10 +33,8 @@ struct OnceTracker {
 // there), the child starts with none.
 OnceTracker& onceTracker() {
   static constinit PerProcess<OnceTracker> tracker;  // lives as long as the process
-  return tracker.get([](OnceTracker* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return OnceTracker();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return OnceTracker(parents->tokens);
+  return tracker.getCarrying([](const OnceTracker& parents) {
+    return OnceTracker(parents.tokens);
   });
 }
 

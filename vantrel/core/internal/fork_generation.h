@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -74,6 +75,20 @@ class [[gnu::visibility("hidden")]] PerProcess {
 
   T& get() {
     return get([] { return T(); });
+  }
+
+  // `get` for a T whose `mutex` guards what the program set in it, which a
+  // forked child keeps: `carry(parents)` makes the child's T from the
+  // parent's, holding the parent's mutex, where no thread of the parent
+  // held it at the fork; else the child starts from `T()`, as the first
+  // process did (a thread of the parent may have left it half-changed).
+  template <class Carry>
+  T& getCarrying(Carry&& carry) {
+    return get([&carry](T* parents) -> T {
+      if (parents == nullptr || !parents->mutex.try_lock()) return T();
+      std::lock_guard adopted(parents->mutex, std::adopt_lock);
+      return carry(std::as_const(*parents));
+    });
   }
 
   // `make()` gives the T of a new process (a prvalue: T need not move);

@@ -40,10 +40,8 @@ struct Registry {
 // bundles registered in the parent when the parent's lock was free.
 Registry& registry() {
   static constinit PerProcess<Registry> r;
-  return r.get([](Registry* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return Registry();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return Registry(parents->bundles, parents->vantrelLookedFor);
+  return r.getCarrying([](const Registry& parents) {
+    return Registry(parents.bundles, parents.vantrelLookedFor);
   });
 }
 

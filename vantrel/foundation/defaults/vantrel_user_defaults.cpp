@@ -26,10 +26,8 @@ struct State {
 // may have held it while reading them), and reads them again otherwise.
 State& state() {
   static constinit PerProcess<State> s;
-  return s.get([](State* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return State();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return State(parents->store, parents->ignoreState);
+  return s.getCarrying([](const State& parents) {
+    return State(parents.store, parents.ignoreState);
   });
 }
 

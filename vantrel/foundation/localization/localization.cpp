@@ -29,10 +29,8 @@ LocalizationState::LocalizationState(FromParent, const LocalizationState& parent
 LocalizationState& localizationState() {
   // Never destroyed: lookups may come at exit.
   static constinit PerProcess<LocalizationState> state;
-  return state.get([](LocalizationState* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return LocalizationState();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return LocalizationState(LocalizationState::FromParent{}, *parents);
+  return state.getCarrying([](const LocalizationState& parents) {
+    return LocalizationState(LocalizationState::FromParent{}, parents);
   });
 }
 

@@ -52,10 +52,8 @@ struct LoopState {
 // is read by the process it was sent to).
 LoopState& state() {
   static constinit PerProcess<LoopState> instance;  // the signal pipe outlives static destructors
-  return instance.get([](LoopState* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return LoopState();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return LoopState(parents->onEnding);
+  return instance.getCarrying([](const LoopState& parents) {
+    return LoopState(parents.onEnding);
   });
 }
 

@@ -28,10 +28,8 @@ ApplicationService& applicationService() {
   // here is the parent's (its thread and connection too), and the child
   // chooses its own.
   static constinit PerProcess<ApplicationService> state;
-  return state.get([](ApplicationService* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return ApplicationService();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return parents->set ? ApplicationService(parents->service) : ApplicationService();
+  return state.getCarrying([](const ApplicationService& parents) {
+    return parents.set ? ApplicationService(parents.service) : ApplicationService();
   });
 }
 

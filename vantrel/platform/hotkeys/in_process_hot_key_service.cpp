@@ -48,10 +48,8 @@ struct InProcessHotKeyService::State {
   // when no thread of the parent was inside (its lock is free), else starts
   // empty; it never waits for the parent's lock.
   Part& own() {
-    return part.get([](Part* parents) {
-      if (parents == nullptr || !parents->mutex.try_lock()) return Part();
-      std::lock_guard adopted(parents->mutex, std::adopt_lock);
-      return Part(*parents);
+    return part.getCarrying([](const Part& parents) {
+      return Part(parents);
     });
   }
 };

@@ -93,10 +93,8 @@ struct X11HotKeyService::Impl {
   PerProcessPart<Handlers> handlersPart;
 
   Handlers& own() {
-    return handlersPart.get([](Handlers* parents) {
-      if (parents == nullptr || !parents->mutex.try_lock()) return Handlers();
-      std::lock_guard adopted(parents->mutex, std::adopt_lock);
-      return Handlers(parents->handlers, parents->lastRef);
+    return handlersPart.getCarrying([](const Handlers& parents) {
+      return Handlers(parents.handlers, parents.lastRef);
     });
   }
 

@@ -115,10 +115,8 @@ Cache& cache() {
   // chose when no thread of the parent was inside, else it starts from the
   // environment's; it compiles its own keymap.
   static constinit PerProcess<Cache> c;
-  return c.get([](Cache* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return Cache();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return Cache(parents->chosen);
+  return c.getCarrying([](const Cache& parents) {
+    return Cache(parents.chosen);
   });
 }
 
@@ -213,10 +211,8 @@ SelectionHooks& selectionHooks() {
   // Per process, like the layouts: a child keeps the hooks the program
   // added when no thread of the parent was changing them, else it has none.
   static constinit PerProcess<SelectionHooks> hooks;
-  return hooks.get([](SelectionHooks* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return SelectionHooks();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return SelectionHooks(parents->lastToken, parents->hooks);
+  return hooks.getCarrying([](const SelectionHooks& parents) {
+    return SelectionHooks(parents.lastToken, parents.hooks);
   });
 }
 

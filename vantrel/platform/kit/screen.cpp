@@ -26,10 +26,8 @@ ScreenList& screenList() {
   // A child keeps the screens the host set when no thread of the parent was
   // inside, else the screen provider answers.
   static constinit PerProcess<ScreenList> list;
-  return list.get([](ScreenList* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return ScreenList();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return ScreenList(parents->screens);
+  return list.getCarrying([](const ScreenList& parents) {
+    return ScreenList(parents.screens);
   });
 }
 

@@ -22,10 +22,8 @@ ProviderSlot& providerSlot() {
   // A child keeps the provider the host set when no thread of the parent
   // was inside, else the system's answers.
   static constinit PerProcess<ProviderSlot> slot;
-  return slot.get([](ProviderSlot* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return ProviderSlot();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return ProviderSlot(parents->provider);
+  return slot.getCarrying([](const ProviderSlot& parents) {
+    return ProviderSlot(parents.provider);
   });
 }
 

@@ -22,10 +22,8 @@ struct Fixed {
 // date a scope fixed in the parent when the parent's lock was free.
 Fixed& fixed() {
   static constinit PerProcess<Fixed> state;
-  return state.get([](Fixed* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return Fixed();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return Fixed(parents->now);
+  return state.getCarrying([](const Fixed& parents) {
+    return Fixed(parents.now);
   });
 }
 

@@ -23,10 +23,8 @@ struct LoadedPaths {
 LoadedPaths& loaded() {
   // Never destroyed: bundles may be looked up during exit.
   static constinit PerProcess<LoadedPaths> instance;
-  return instance.get([](LoadedPaths* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return LoadedPaths();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return LoadedPaths(parents->paths);
+  return instance.getCarrying([](const LoadedPaths& parents) {
+    return LoadedPaths(parents.paths);
   });
 }
 

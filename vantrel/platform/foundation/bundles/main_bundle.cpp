@@ -42,10 +42,8 @@ struct Registration {
 // identifier registered in the parent when the parent's lock was free.
 Registration& registration() {
   static constinit PerProcess<Registration> state;  // never destroyed: read by exit-time logging
-  return state.get([](Registration* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return Registration();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return Registration(parents->identifier);
+  return state.getCarrying([](const Registration& parents) {
+    return Registration(parents.identifier);
   });
 }
 

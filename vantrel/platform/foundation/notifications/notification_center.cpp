@@ -56,13 +56,11 @@ NotificationCenter::NotificationCenter() : state_(std::make_unique<State>()) {}
 NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::Observers& NotificationCenter::observers() {
-  return state_->observers.get([](Observers* parents) {
+  return state_->observers.getCarrying([](const Observers& parents) {
     // A forked child's first use: the parent's observers are copied when
     // no thread of the parent was changing them at the fork (their lock is
     // free).
-    if (parents == nullptr || !parents->mutex.try_lock()) return Observers();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return Observers(parents->entries, parents->nextToken);
+    return Observers(parents.entries, parents.nextToken);
   });
 }
 

@@ -173,12 +173,10 @@ Pasteboard::Pasteboard(PasteboardName name) : name_(std::move(name)), state_(std
 Pasteboard::~Pasteboard() = default;
 
 Pasteboard::Model& Pasteboard::model() const {
-  return state_->model.get([](Model* parents) {
+  return state_->model.getCarrying([](const Model& parents) {
     // A forked child's first use: the parent's model is copied when no
     // thread of the parent was changing it at the fork (its lock is free).
-    if (parents == nullptr || !parents->mutex.try_lock()) return Model();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return Model(parents->items, parents->typesAbsent, parents->itemsAbsent);
+    return Model(parents.items, parents.typesAbsent, parents.itemsAbsent);
   });
 }
 

@@ -37,10 +37,8 @@ SharedTable& sharedTable() {
   // parent was inside, else makes its own table on first use (the parent's
   // tables stay reachable, never destroyed).
   static constinit PerProcess<SharedTable> table;
-  return table.get([](SharedTable* parents) {
-    if (parents == nullptr || !parents->mutex.try_lock()) return SharedTable();
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return SharedTable(parents->instance.load(std::memory_order_relaxed), parents->source);
+  return table.getCarrying([](const SharedTable& parents) {
+    return SharedTable(parents.instance.load(std::memory_order_relaxed), parents.source);
   });
 }
 
