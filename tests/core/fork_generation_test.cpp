@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,81 @@ TEST(ForkGeneration, ThreadsOfAChildAgreeOnItsNumber) {
   EXPECT_NE(child[0], parent);
   EXPECT_EQ(child[1], 0u) << "threads that saw another number";
   EXPECT_EQ(child[2], child[0]);
+}
+
+// Statics of their own, more of them than the wipe-on-fork page has words
+// for: those past it tell the process by its generation.
+constexpr std::size_t kStatics = 600;
+
+template <std::size_t N>
+PerProcess<std::uint64_t>& numbered() {
+  static constinit PerProcess<std::uint64_t> value;
+  return value;
+}
+
+template <std::size_t... N>
+std::array<PerProcess<std::uint64_t>*, sizeof...(N)> allNumbered(std::index_sequence<N...>) {
+  return {&numbered<N>()...};
+}
+
+// Each static's object is made once in a process, and afresh in every copy
+// of it: a child never gets the parent's, whichever way it was copied.
+TEST(PerProcessStatics, EachCopyOfTheProcessMakesItsOwn) {
+  const auto statics = allNumbered(std::make_index_sequence<kStatics>());
+  std::vector<const std::uint64_t*> parents;
+  for (PerProcess<std::uint64_t>* s : statics) {
+    std::uint64_t& value = s->get([] { return std::uint64_t{1}; });
+    value = 7;  // the parent's, changed after it was made
+    parents.push_back(&value);
+  }
+  for (std::size_t i = 0; i < statics.size(); ++i) EXPECT_EQ(&statics[i]->get(), parents[i]);
+  for (pid_t (*copy)() : {&::fork, &::_Fork}) {
+    const Numbers child = fromCopy(copy, [&statics, &parents] {
+      std::uint64_t fresh = 0, parentsSeen = 0, stable = 0;
+      for (std::size_t i = 0; i < statics.size(); ++i) {
+        std::uint64_t& value = statics[i]->get([] { return std::uint64_t{1}; });
+        fresh += value == 1 ? 1 : 0;
+        parentsSeen += &value == parents[i] ? 1 : 0;
+        stable += &statics[i]->get() == &value ? 1 : 0;
+      }
+      return Numbers{fresh, parentsSeen, stable};
+    });
+    EXPECT_EQ(child[0], kStatics) << "objects made afresh in the child";
+    EXPECT_EQ(child[1], 0u) << "objects of the parent's the child used";
+    EXPECT_EQ(child[2], kStatics) << "objects the child made once";
+  }
+  for (std::size_t i = 0; i < statics.size(); ++i) EXPECT_EQ(*parents[i], 7u);
+}
+
+struct Chosen {
+  Chosen() = default;
+  explicit Chosen(int value) : value(value) {}
+  std::mutex mutex;
+  int value = 0;
+};
+
+Chosen& chosen() {
+  static constinit PerProcess<Chosen> state;
+  return state.getCarrying([](const Chosen& parents) { return Chosen(parents.value); });
+}
+
+// What the program set goes on in a child when no thread of the parent
+// held the lock at the fork; else the child starts afresh, never waiting.
+TEST(PerProcessStatics, ACarriedValueGoesOnUnlessItsLockWasHeld) {
+  {
+    std::lock_guard lock(chosen().mutex);
+    chosen().value = 5;
+  }
+  for (const bool held : {false, true}) {
+    std::unique_lock lock(chosen().mutex, std::defer_lock);
+    if (held) lock.lock();
+    const Numbers child = fromCopy(&::fork, [] {
+      Chosen& own = chosen();
+      std::lock_guard ownLock(own.mutex);
+      return Numbers{static_cast<std::uint64_t>(own.value)};
+    });
+    EXPECT_EQ(child[0], held ? 0u : 5u) << (held ? "held" : "free");
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <thread>
 
 namespace vantrel {
@@ -24,24 +26,34 @@ constinit std::atomic<std::uint64_t> noneTaken{0};
 constexpr std::uint64_t kClaiming = 1;
 constexpr std::uint64_t kTaken = 2;
 // `taken` repeats the generation once taken (0 before): what the inline
-// `forkGeneration` reads.
+// `forkGeneration` reads. The rest of the page is words for the statics'
+// `PerProcess` (`takeProcessSlot`), each the address of this process's
+// object, so null in a child until it makes its own.
+constexpr std::size_t kProcessSlots = 510;
 struct Marker {
   std::atomic<std::uint64_t> state;
   std::atomic<std::uint64_t> taken;
+  std::atomic<void*> slots[kProcessSlots];
 };
+static_assert(sizeof(Marker) <= 4096, "the marker fills one page");
+
+// The words given so far, in ordinary memory: a child keeps its parent's
+// (their values are wiped, not their owners).
+constinit std::atomic<std::size_t> slotsGiven{0};
 
 // A kernel without wipe-on-fork (before 4.14) gets a marker in ordinary
 // memory that a child handler clears instead; that misses only copies made
 // without fork().
 Marker fallbackMarker{};
 void clearFallbackMarker() {
+  for (std::atomic<void*>& slot : fallbackMarker.slots) slot.store(nullptr, std::memory_order_relaxed);
   fallbackMarker.taken.store(0, std::memory_order_relaxed);
   fallbackMarker.state.store(0, std::memory_order_relaxed);
 }
 
 std::size_t markerPageSize() {
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  return static_cast<std::size_t>(pageSize > 0 ? pageSize : 4096);
+  return std::max(sizeof(Marker), static_cast<std::size_t>(pageSize > 0 ? pageSize : 4096));
 }
 
 Marker* makeMarker() {
@@ -77,6 +89,12 @@ Marker* processMarker() {
 }  // namespace
 
 constinit std::atomic<const std::atomic<std::uint64_t>*> core_internal::gTakenForkGeneration{&noneTaken};
+
+std::atomic<void*>* core_internal::takeProcessSlot() noexcept {
+  Marker* const marker = processMarker();
+  const std::size_t index = slotsGiven.fetch_add(1, std::memory_order_relaxed);
+  return index < kProcessSlots ? &marker->slots[index] : nullptr;
+}
 
 std::uint64_t core_internal::takeForkGeneration() noexcept {
   Marker* const marker = processMarker();

@@ -56,6 +56,13 @@ extern constinit std::atomic<const std::atomic<std::uint64_t>*> gTakenForkGenera
 // process) or waits for the thread that takes it.
 [[nodiscard]] std::uint64_t takeForkGeneration() noexcept;
 
+// A word of the wipe-on-fork page, for one `PerProcess` that lives as long
+// as the process (it is never given back): it holds the address of that
+// process's T, and reads null in a child until the child has made its own.
+// Null once every word is given (the caller then tells the process by its
+// generation).
+[[nodiscard]] std::atomic<void*>* takeProcessSlot() noexcept;
+
 }  // namespace core_internal
 
 // Two loads where the process has its number.
@@ -66,7 +73,11 @@ extern constinit std::atomic<const std::atomic<std::uint64_t>*> gTakenForkGenera
   return core_internal::takeForkGeneration();
 }
 
-template <class T>
+// `kInPage`: the T's address is kept in a word of the wipe-on-fork page
+// (`takeProcessSlot`), so the check is two loads and no generation is read;
+// for a `PerProcess` that is never destroyed (a static). A `PerProcessPart`
+// compares generations instead.
+template <class T, bool kInPage = true>
 class [[gnu::visibility("hidden")]] PerProcess {
  public:
   constexpr PerProcess() = default;
@@ -98,10 +109,15 @@ class [[gnu::visibility("hidden")]] PerProcess {
   // copy's mutex succeeded).
   template <class Make>
   T& get(Make&& make) {
-    const std::uint64_t generation = forkGeneration();
-    Made* seen = current_.load(std::memory_order_acquire);
-    if (seen != nullptr && seen->generation == generation) [[likely]] return seen->value;
-    return makeHere(make, generation, seen);
+    if constexpr (kInPage) {
+      if (std::atomic<void*>* slot = slot_.load(std::memory_order_acquire)) [[likely]] {
+        if (void* value = slot->load(std::memory_order_acquire)) [[likely]] return *static_cast<T*>(value);
+      }
+    } else {
+      Made* seen = current_.load(std::memory_order_acquire);
+      if (seen != nullptr && seen->generation == forkGeneration()) [[likely]] return seen->value;
+    }
+    return makeHere(make);
   }
 
  protected:
@@ -113,20 +129,51 @@ class [[gnu::visibility("hidden")]] PerProcess {
   std::atomic<Made*> current_{nullptr};
 
  private:
-  // The first use in this process, apart from `get` so that its fast path
-  // stays a call, a load and a compare where it is inlined.
+  // The first use in this process (or every use, once the page has no word
+  // left), apart from `get` so that its fast path stays small where it is
+  // inlined.
   template <class Make>
-  [[gnu::noinline]] T& makeHere(Make& make, std::uint64_t generation, Made* seen) {
-    Made* made = new Made{generation, seen, madeFrom(make, seen)};
-    while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      if (seen != nullptr && seen->generation == generation) {
-        delete made;  // another thread of this process made it first
-        return seen->value;
+  [[gnu::noinline]] T& makeHere(Make& make) {
+    std::atomic<void*>* const slot = ownSlot();
+    const std::uint64_t generation = forkGeneration();
+    Made* seen = current_.load(std::memory_order_acquire);
+    Made* made = seen;
+    if (seen == nullptr || seen->generation != generation) {
+      made = new Made{generation, seen, madeFrom(make, seen)};
+      while (!current_.compare_exchange_weak(seen, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        if (seen != nullptr && seen->generation == generation) {
+          delete made;  // another thread of this process made it first
+          made = seen;
+          break;
+        }
+        made->parents = seen;
       }
-      made->parents = seen;
     }
+    if (slot != nullptr) slot->store(static_cast<void*>(&made->value), std::memory_order_release);
     return made->value;
   }
+
+  // This object's word of the page, taken at its first use; null for a
+  // `PerProcessPart`, or when the page has none left.
+  std::atomic<void*>* ownSlot() {
+    if constexpr (!kInPage) {
+      return nullptr;
+    } else {
+      std::atomic<void*>* slot = slot_.load(std::memory_order_acquire);
+      if (slot != nullptr || noSlot_.load(std::memory_order_relaxed)) return slot;
+      std::atomic<void*>* taken = core_internal::takeProcessSlot();
+      if (taken == nullptr) {
+        noSlot_.store(true, std::memory_order_relaxed);
+        return nullptr;
+      }
+      // Another thread's word, taken at the same time, wins; this one stays unused.
+      return slot_.compare_exchange_strong(slot, taken, std::memory_order_acq_rel, std::memory_order_acquire) ? taken
+                                                                                                           : slot;
+    }
+  }
+
+  std::atomic<std::atomic<void*>*> slot_{nullptr};
+  std::atomic<bool> noSlot_{false};
 
   template <class Make>
   static T madeFrom(Make& make, Made* parents) {
@@ -163,7 +210,7 @@ template <class T>
 //   Part& p = queue.part.get();
 //   std::lock_guard lock(p.mutex);
 template <class T>
-class [[gnu::visibility("hidden")]] PerProcessPart : public PerProcess<T> {
+class [[gnu::visibility("hidden")]] PerProcessPart : public PerProcess<T, false> {
  public:
   PerProcessPart() = default;
   PerProcessPart(const PerProcessPart&) = delete;
