@@ -12,29 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/spawn_self.h"
 #include "tests/support/system_call_count.h"
 #include "vantrel/platform/kit/proc_running_applications.h"
 #include "vantrel/platform/kit/running_application.h"
+#include "vantrel/platform/kit/screen.h"
 #include "vantrel/platform/kit/workspace.h"
 
 namespace vantrel {
 namespace {
-
-// The exit status of `child`, waited for at most `limit`; -1 (the child
-// killed) when it did not end by then.
-int waitForChild(pid_t child, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // This process's application does not change while it runs: asked again,
 // it is not read again.
@@ -90,6 +76,28 @@ TEST(WorkspaceSystemCalls, TheFrontmostApplicationWithoutADisplayMakesNone) {
   EXPECT_LT(calls.of("clone") + calls.of("clone3"), 0.01) << calls.describe();
 }
 
+// The screens, with no display to ask: the same answer each time, and no
+// thread or connection started to find that there is no display.
+TEST(WorkspaceSystemCalls, TheScreensWithoutADisplayMakeNone) {
+  if (const int rounds = testing::systemCallRounds()) {
+    ASSERT_EQ(::unsetenv("DISPLAY"), 0);
+    const std::size_t first = Screen::screens().size();
+    int wrong = 0;
+    for (int i = 0; i < rounds; ++i) {
+      if (Screen::screens().size() != first) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    return;
+  }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "system calls are counted without the sanitizers";
+#endif
+  const auto calls =
+      testing::systemCallsPerCall("WorkspaceSystemCalls.TheScreensWithoutADisplayMakeNone", 2000, 12000);
+  ASSERT_TRUE(calls.available) << calls.why;
+  EXPECT_LT(calls.total(), 0.01) << calls.describe();
+}
+
 // A child forked after the parent asked is another process: its current
 // application is its own, read there; its frontmost application is asked
 // as the parent's is.
@@ -119,7 +127,7 @@ TEST(WorkspaceForkedChild, TheChildsCurrentApplicationIsItsOwn) {
     if (read == nullptr || read->launchDate() != own->launchDate()) ++failures;
     ::_exit(failures);
   }
-  EXPECT_EQ(waitForChild(child, std::chrono::seconds(60)), 0);
+  EXPECT_EQ(testing::waitForChild(child, std::chrono::seconds(60)), 0);
   // The parent's answer is still its own.
   EXPECT_EQ(workspace->currentApplication(), parentsApplication);
   if (hadDisplay) ::setenv("DISPLAY", saved.c_str(), 1);

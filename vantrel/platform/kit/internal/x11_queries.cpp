@@ -324,12 +324,23 @@ void serveActiveWindowQuestions(ActiveWindowAskers& state, const std::shared_ptr
   std::erase(state.askers, asker);
 }
 
+// The display a question goes to: the one named, else $DISPLAY; none when
+// neither names one, and then nothing is started (no thread, no
+// connection) for a question that can have no answer.
+std::optional<std::string> displayToAsk(const std::string& displayName) {
+  if (!displayName.empty()) return displayName;
+  const char* env = std::getenv("DISPLAY");
+  if (env == nullptr || *env == '\0') return std::nullopt;
+  return std::string(env);
+}
+
 // A screens or capture question, asked on a thread of its own (see
 // serverCalls); nullopt at once while its server holds a question of the
 // active window's, and one left unanswered holds back that server's
 // active-window questions until it ends.
 template <typename Ask>
 auto askOnItsOwnThread(const std::string& displayName, Ask ask) -> std::invoke_result_t<Ask&, Deadline> {
+  if (!displayToAsk(displayName)) return std::nullopt;
   const std::string server = serverOf(displayName);
   ActiveWindowAskers& state = gActiveWindowAskers.get();
   {
@@ -350,17 +361,12 @@ auto askOnItsOwnThread(const std::string& displayName, Ask ask) -> std::invoke_r
 }  // namespace
 
 std::optional<std::int64_t> activeWindowProcessIdentifier(const std::string& displayName) {
-  std::string name = displayName;
-  if (name.empty()) {
-    // No display to ask: nothing is started.
-    const char* env = std::getenv("DISPLAY");
-    if (env == nullptr || *env == '\0') return std::nullopt;
-    name = env;
-  }
+  std::optional<std::string> name = displayToAsk(displayName);
+  if (!name) return std::nullopt;
   const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
-  const std::string server = serverOf(name);
+  const std::string server = serverOf(*name);
   auto question = std::make_shared<WindowQuestion>();
-  question->displayName = std::move(name);
+  question->displayName = std::move(*name);
   question->deadline = deadline;
 
   ActiveWindowAskers& state = gActiveWindowAskers.get();
