@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -126,6 +127,30 @@ TEST(PerProcessStatics, EachCopyOfTheProcessMakesItsOwn) {
     EXPECT_EQ(child[2], kStatics) << "objects the child made once";
   }
   for (std::size_t i = 0; i < statics.size(); ++i) EXPECT_EQ(*parents[i], 7u);
+}
+
+// A part's word of the page goes back with the part, to serve the next;
+// a part the parent made is made afresh in a child, and a part destroyed in
+// the child leaves the parent's alone.
+TEST(PerProcessParts, EachCopyOfTheProcessMakesItsOwnAndAWordGoesBackWithItsPart) {
+  for (int i = 0; i < 2000; ++i) {
+    PerProcessPart<int> part;
+    ASSERT_EQ(part.get([i] { return i; }), i);
+    ASSERT_EQ(part.get(), i);
+  }
+  auto kept = std::make_unique<PerProcessPart<std::uint64_t>>();
+  std::uint64_t& parents = kept->get([] { return std::uint64_t{7}; });
+  const Numbers child = fromCopy(&::fork, [&kept, &parents] {
+    std::uint64_t& own = kept->get([] { return std::uint64_t{1}; });
+    const Numbers seen{own, &own == &parents ? 1u : 0u, &kept->get() == &own ? 1u : 0u};
+    kept.reset();
+    return seen;
+  });
+  EXPECT_EQ(child[0], 1u) << "the child's own part";
+  EXPECT_EQ(child[1], 0u) << "the parent's part used in the child";
+  EXPECT_EQ(child[2], 1u) << "the child's part made once";
+  EXPECT_EQ(&kept->get(), &parents);
+  EXPECT_EQ(parents, 7u);
 }
 
 struct Chosen {

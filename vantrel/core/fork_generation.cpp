@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <thread>
 
@@ -37,9 +38,11 @@ struct Marker {
 };
 static_assert(sizeof(Marker) <= 4096, "the marker fills one page");
 
-// The words given so far, in ordinary memory: a child keeps its parent's
-// (their values are wiped, not their owners).
-constinit std::atomic<std::size_t> slotsGiven{0};
+// Which words are taken, in ordinary memory: a child keeps its parent's
+// owners (their objects are the child's copies too); the words' values are
+// wiped.
+constexpr std::size_t kSlotWords = (kProcessSlots + 63) / 64;
+constinit std::atomic<std::uint64_t> slotsTaken[kSlotWords] = {};
 
 // A kernel without wipe-on-fork (before 4.14) gets a marker in ordinary
 // memory that a child handler clears instead; that misses only copies made
@@ -92,8 +95,25 @@ constinit std::atomic<const std::atomic<std::uint64_t>*> core_internal::gTakenFo
 
 std::atomic<void*>* core_internal::takeProcessSlot() noexcept {
   Marker* const marker = processMarker();
-  const std::size_t index = slotsGiven.fetch_add(1, std::memory_order_relaxed);
-  return index < kProcessSlots ? &marker->slots[index] : nullptr;
+  for (std::size_t word = 0; word < kSlotWords; ++word) {
+    std::uint64_t seen = slotsTaken[word].load(std::memory_order_relaxed);
+    for (;;) {
+      const auto bit = static_cast<std::size_t>(std::countr_one(seen));
+      const std::size_t index = word * 64 + bit;
+      if (bit == 64 || index >= kProcessSlots) break;
+      if (slotsTaken[word].compare_exchange_weak(seen, seen | (std::uint64_t{1} << bit), std::memory_order_acquire,
+                                                 std::memory_order_relaxed)) {
+        return &marker->slots[index];
+      }
+    }
+  }
+  return nullptr;
+}
+
+void core_internal::giveProcessSlot(std::atomic<void*>* slot) noexcept {
+  const auto index = static_cast<std::size_t>(slot - processMarker()->slots);
+  slot->store(nullptr, std::memory_order_relaxed);
+  slotsTaken[index / 64].fetch_and(~(std::uint64_t{1} << (index % 64)), std::memory_order_release);
 }
 
 std::uint64_t core_internal::takeForkGeneration() noexcept {

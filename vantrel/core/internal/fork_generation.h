@@ -56,12 +56,13 @@ extern constinit std::atomic<const std::atomic<std::uint64_t>*> gTakenForkGenera
 // process) or waits for the thread that takes it.
 [[nodiscard]] std::uint64_t takeForkGeneration() noexcept;
 
-// A word of the wipe-on-fork page, for one `PerProcess` that lives as long
-// as the process (it is never given back): it holds the address of that
-// process's T, and reads null in a child until the child has made its own.
-// Null once every word is given (the caller then tells the process by its
-// generation).
+// A word of the wipe-on-fork page, for one `PerProcess` or
+// `PerProcessPart`: it holds the address of that process's T, and reads
+// null in a child until the child has made its own. Null while every word
+// is taken (the caller then tells the process by its generation).
 [[nodiscard]] std::atomic<void*>* takeProcessSlot() noexcept;
+// Gives a word back (a `PerProcessPart` destroyed), cleared.
+void giveProcessSlot(std::atomic<void*>* slot) noexcept;
 
 }  // namespace core_internal
 
@@ -73,11 +74,11 @@ extern constinit std::atomic<const std::atomic<std::uint64_t>*> gTakenForkGenera
   return core_internal::takeForkGeneration();
 }
 
-// `kInPage`: the T's address is kept in a word of the wipe-on-fork page
-// (`takeProcessSlot`), so the check is two loads and no generation is read;
-// for a `PerProcess` that is never destroyed (a static). A `PerProcessPart`
-// compares generations instead.
-template <class T, bool kInPage = true>
+// The T's address is kept in a word of the wipe-on-fork page
+// (`takeProcessSlot`), taken at the first use, so the check is two loads
+// and reads no generation; while the page has no word left, the check
+// compares the T's generation with this process's.
+template <class T>
 class [[gnu::visibility("hidden")]] PerProcess {
  public:
   constexpr PerProcess() = default;
@@ -109,13 +110,8 @@ class [[gnu::visibility("hidden")]] PerProcess {
   // copy's mutex succeeded).
   template <class Make>
   T& get(Make&& make) {
-    if constexpr (kInPage) {
-      if (std::atomic<void*>* slot = slot_.load(std::memory_order_acquire)) [[likely]] {
-        if (void* value = slot->load(std::memory_order_acquire)) [[likely]] return *static_cast<T*>(value);
-      }
-    } else {
-      Made* seen = current_.load(std::memory_order_acquire);
-      if (seen != nullptr && seen->generation == forkGeneration()) [[likely]] return seen->value;
+    if (std::atomic<void*>* slot = slot_.load(std::memory_order_acquire)) [[likely]] {
+      if (void* value = slot->load(std::memory_order_acquire)) [[likely]] return *static_cast<T*>(value);
     }
     return makeHere(make);
   }
@@ -127,11 +123,12 @@ class [[gnu::visibility("hidden")]] PerProcess {
     T value;
   };
   std::atomic<Made*> current_{nullptr};
+  std::atomic<std::atomic<void*>*> slot_{nullptr};
 
  private:
-  // The first use in this process (or every use, once the page has no word
-  // left), apart from `get` so that its fast path stays small where it is
-  // inlined.
+  // The first use in this process (and every use of an object that found
+  // the page without a word left: it finds its T by the generation), apart
+  // from `get` so that its fast path stays small where it is inlined.
   template <class Make>
   [[gnu::noinline]] T& makeHere(Make& make) {
     std::atomic<void*>* const slot = ownSlot();
@@ -153,26 +150,21 @@ class [[gnu::visibility("hidden")]] PerProcess {
     return made->value;
   }
 
-  // This object's word of the page, taken at its first use; null for a
-  // `PerProcessPart`, or when the page has none left.
+  // This object's word of the page, taken at its first use; null when the
+  // page had none left then (the object does without for good).
   std::atomic<void*>* ownSlot() {
-    if constexpr (!kInPage) {
+    std::atomic<void*>* slot = slot_.load(std::memory_order_acquire);
+    if (slot != nullptr || noSlot_.load(std::memory_order_relaxed)) return slot;
+    std::atomic<void*>* taken = core_internal::takeProcessSlot();
+    if (taken == nullptr) {
+      noSlot_.store(true, std::memory_order_relaxed);
       return nullptr;
-    } else {
-      std::atomic<void*>* slot = slot_.load(std::memory_order_acquire);
-      if (slot != nullptr || noSlot_.load(std::memory_order_relaxed)) return slot;
-      std::atomic<void*>* taken = core_internal::takeProcessSlot();
-      if (taken == nullptr) {
-        noSlot_.store(true, std::memory_order_relaxed);
-        return nullptr;
-      }
-      // Another thread's word, taken at the same time, wins; this one stays unused.
-      return slot_.compare_exchange_strong(slot, taken, std::memory_order_acq_rel, std::memory_order_acquire) ? taken
-                                                                                                           : slot;
     }
+    if (slot_.compare_exchange_strong(slot, taken, std::memory_order_acq_rel, std::memory_order_acquire)) return taken;
+    core_internal::giveProcessSlot(taken);  // another thread's, taken at the same time, won
+    return slot;
   }
 
-  std::atomic<std::atomic<void*>*> slot_{nullptr};
   std::atomic<bool> noSlot_{false};
 
   template <class Make>
@@ -210,12 +202,13 @@ template <class T>
 //   Part& p = queue.part.get();
 //   std::lock_guard lock(p.mutex);
 template <class T>
-class [[gnu::visibility("hidden")]] PerProcessPart : public PerProcess<T, false> {
+class [[gnu::visibility("hidden")]] PerProcessPart : public PerProcess<T> {
  public:
   PerProcessPart() = default;
   PerProcessPart(const PerProcessPart&) = delete;
   PerProcessPart& operator=(const PerProcessPart&) = delete;
   ~PerProcessPart() {
+    if (auto* slot = this->slot_.load(std::memory_order_acquire)) core_internal::giveProcessSlot(slot);
     auto* made = this->current_.load(std::memory_order_acquire);
     if (made != nullptr && made->generation == forkGeneration()) {
       // The parents' copies stay reachable once this process's goes.
