@@ -107,12 +107,7 @@ TEST(X11FrontmostApplication, AskedAgainItCostsOnlyTheRoundTrips) {
     XCloseDisplay(display);
     return;
   }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' runtimes make system calls of their own, and
-  // LeakSanitizer stops a program run under strace: counted in the
-  // optimised build.
-  GTEST_SKIP() << "system calls are counted without the sanitizers";
-#endif
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   VANTREL_REQUIRE_XVFB(server);
   ScopedVariable useServer(kDisplayVariable, server->displayName());
   const auto calls =

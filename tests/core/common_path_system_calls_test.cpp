@@ -16,20 +16,6 @@
 namespace vantrel::core_system_calls_test {
 namespace {
 
-// A sanitizer's build counts the sanitizer's own calls (its allocator's,
-// its checks at exit), and LeakSanitizer cannot run under a tracer: the
-// counts are the optimised build's.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-std::string thisCase() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 void onThread(bool another, const std::function<void()>& run) {
   if (another) {
     std::thread(run).join();
@@ -47,7 +33,7 @@ void PrintTo(const MainThreadAsk& ask, std::ostream* out) { *out << ask.name; }
 class MainThreadQuestions : public ::testing::TestWithParam<MainThreadAsk> {};
 
 TEST_P(MainThreadQuestions, MakeNoSystemCall) {
-  if (kSanitized) GTEST_SKIP() << "counted in the optimised build";
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const bool another = GetParam().onAnotherThread;
   if (const int rounds = testing::systemCallRounds()) {
     onThread(another, [&] {
@@ -57,7 +43,7 @@ TEST_P(MainThreadQuestions, MakeNoSystemCall) {
     });
     return;
   }
-  const auto calls = testing::systemCallsPerCall(thisCase(), 2000, 20000);
+  const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 2000, 20000);
   ASSERT_TRUE(calls.available) << calls.why;
   EXPECT_LT(calls.total(), 0.01) << calls.describe();
 }
@@ -81,7 +67,7 @@ void PrintTo(const TracePrint& print, std::ostream* out) { *out << print.name; }
 class TracePrints : public ::testing::TestWithParam<TracePrint> {};
 
 TEST_P(TracePrints, MakeOneWritePerLine) {
-  if (kSanitized) GTEST_SKIP() << "counted in the optimised build";
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const TracePrint& print = GetParam();
   if (const int rounds = testing::systemCallRounds()) {
     onThread(print.onAnotherThread, [&] {
@@ -89,7 +75,7 @@ TEST_P(TracePrints, MakeOneWritePerLine) {
     });
     return;
   }
-  const auto calls = testing::systemCallsPerCall(thisCase(), 1000, 6000);
+  const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 1000, 6000);
   ASSERT_TRUE(calls.available) << calls.why;
   EXPECT_NEAR(calls.of("write"), 1.0, 0.01) << calls.describe();
   EXPECT_LT(calls.totalExcept({"write"}), 0.01) << calls.describe();

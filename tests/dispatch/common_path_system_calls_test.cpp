@@ -20,20 +20,6 @@
 namespace vantrel::dispatch_system_calls_test {
 namespace {
 
-// A sanitizer's build counts the sanitizer's own calls (its allocator's,
-// its checks at exit), and LeakSanitizer cannot run under a tracer: the
-// counts are the optimised build's.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-std::string thisCase() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 // A call made `rounds` times, on the main thread or on a thread of its own.
 struct QuietCall {
   const char* name;
@@ -75,7 +61,7 @@ void runLoopQuestions(int rounds) {
 class QuietDispatchCalls : public ::testing::TestWithParam<QuietCall> {};
 
 TEST_P(QuietDispatchCalls, MakeNoSystemCall) {
-  if (kSanitized) GTEST_SKIP() << "counted in the optimised build";
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const QuietCall& call = GetParam();
   if (const int rounds = testing::systemCallRounds()) {
     if (call.onAnotherThread) {
@@ -85,7 +71,7 @@ TEST_P(QuietDispatchCalls, MakeNoSystemCall) {
     }
     return;
   }
-  const auto calls = testing::systemCallsPerCall(thisCase(), 2000, 12000);
+  const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 2000, 12000);
   ASSERT_TRUE(calls.available) << calls.why;
   EXPECT_LT(calls.total(), 0.01) << call.name << ": " << calls.describe();
 }
@@ -113,7 +99,7 @@ void PrintTo(const Posting& posting, std::ostream* out) { *out << posting.name; 
 class MainQueuePosts : public ::testing::TestWithParam<Posting> {};
 
 TEST_P(MainQueuePosts, WakeTheMainThreadOncePerDrain) {
-  if (kSanitized) GTEST_SKIP() << "counted in the optimised build";
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   if (const int rounds = testing::systemCallRounds()) {
     int ran = 0;
     const auto post = [&] {
@@ -129,7 +115,7 @@ TEST_P(MainQueuePosts, WakeTheMainThreadOncePerDrain) {
     EXPECT_EQ(ran, rounds);
     return;
   }
-  const auto calls = testing::systemCallsPerCall(thisCase(), 2000, 20000);
+  const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 2000, 20000);
   ASSERT_TRUE(calls.available) << calls.why;
   EXPECT_LT(calls.of("write"), 0.01) << calls.describe();
   // Holding the posted blocks grows the heap: the allocator's own calls.

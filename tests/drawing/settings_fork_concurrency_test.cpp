@@ -69,8 +69,7 @@ TEST(SettingsFork, ChildrenCallWhileParentThreadsCallAgainAndAgain) {
     ASSERT_TRUE(parent.waitForSteps(2));
     const testing::ForkFigures figures = forks.run(20, [&call](int, bool) { return call.inChild(); }, kChildLimit);
     parent.stop();
-    EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
-    EXPECT_EQ(figures.worked, 10) << figures.describe();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures, 20));
   }
   edgeInsetsZero().reset();
   PointFromString().reset();
@@ -92,8 +91,7 @@ TEST(SettingsFork, FirstCallsAlone) {
   for (const Call& call : kCalls) {
     SCOPED_TRACE(call.name);
     const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(call.use, call.inChild, 20, kChildLimit);
-    EXPECT_TRUE(figures.failures.empty()) << figures.tries << " tries over " << figures.span.count() / 1000
-                                          << " us; " << figures.failures.front();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures));
   }
 }
 

@@ -22,20 +22,6 @@
 namespace vantrel::foundation_system_calls_test {
 namespace {
 
-// A sanitizer's build counts the sanitizer's own calls (its allocator's,
-// its checks at exit), and LeakSanitizer cannot run under a tracer: the
-// counts are the optimised build's.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-std::string thisCase() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 class Trivial : public Operation {
  public:
   explicit Trivial(std::atomic<std::int64_t>& runs) : runs_(runs) {}
@@ -90,7 +76,7 @@ void runOperations(OperationQueue& queue, const QueueUse& use, int count) {
 class OperationQueueSystemCalls : public ::testing::TestWithParam<QueueUse> {};
 
 TEST_P(OperationQueueSystemCalls, OnlyWakeUpsPerOperation) {
-  if (kSanitized) GTEST_SKIP() << "counted in the optimised build";
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const QueueUse& use = GetParam();
   if (const int rounds = testing::systemCallRounds()) {
     auto queue = OperationQueue::create("trivial");
@@ -102,7 +88,7 @@ TEST_P(OperationQueueSystemCalls, OnlyWakeUpsPerOperation) {
     runOperations(*queue, use, rounds);
     return;
   }
-  const auto calls = testing::systemCallsPerCall(thisCase(), 200, 2200);
+  const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 200, 2200);
   ASSERT_TRUE(calls.available) << calls.why;
   // Besides the wake-ups, only what a thread's start makes (the tracer
   // slows every call, and the pool may add a thread when work waited a
@@ -130,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A line logged is written with the lines beside it: no call per line opens,
 // examines or locks the file, and no line takes more than one write.
 TEST(CsvLoggerSystemCalls, LogMakesOnlyTheWritesOfItsLines) {
-  if (kSanitized) GTEST_SKIP() << "counted in the optimised build";
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   if (const int rounds = testing::systemCallRounds()) {
     testing::TemporaryDirectory folder;
     auto logger = CsvLogger::createWithLogFileUrl(
@@ -139,7 +125,7 @@ TEST(CsvLoggerSystemCalls, LogMakesOnlyTheWritesOfItsLines) {
     EXPECT_TRUE(logger->flush(std::chrono::minutes(2)));
     return;
   }
-  const auto calls = testing::systemCallsPerCall(thisCase(), 1000, 6000);
+  const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 1000, 6000);
   ASSERT_TRUE(calls.available) << calls.why;
   EXPECT_LE(calls.of("write") + calls.of("pwrite64") + calls.of("writev"), 1.0) << calls.describe();
   EXPECT_LT(calls.totalExcept({"futex", "write", "pwrite64", "writev"}), 0.01) << calls.describe();

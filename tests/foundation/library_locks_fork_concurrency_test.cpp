@@ -149,9 +149,7 @@ TEST_P(LibraryLockFork, ChildrenMakeTheCallWhileAParentThreadRepeatsIt) {
       },
       kChildLimit);
   parent.stop();
-  EXPECT_TRUE(figures.failures.empty()) << call.name << ": " << figures.describe()
-                                        << "; first: " << figures.failures.front();
-  EXPECT_EQ(figures.worked, kForks / 2) << call.name << ": " << figures.describe();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures, kForks)) << call.name;
 }
 
 // Run alone (a program that never made the call): a thread makes it first
@@ -169,8 +167,7 @@ TEST_P(LibraryLockFork, FirstCallsAlone) {
         return 0;
       },
       kFirstCallTries, kChildLimit);
-  EXPECT_TRUE(figures.failures.empty()) << call.name << ": " << figures.tries << " tries over "
-                                        << figures.span.count() / 1000 << " us; " << figures.failures.front();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures)) << call.name;
 }
 
 TEST_P(LibraryLockFork, ChildrenMakeTheCallWhileAParentThreadMakesItFirst) {

@@ -67,8 +67,7 @@ void churnTheService(testing::RepeatingThreads& parent, std::shared_ptr<hotkeys:
 }
 
 void expectNoFailures(const testing::ForkFigures& figures) {
-  EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
-  EXPECT_EQ(figures.worked, kForks / 2) << figures.describe();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures, kForks));
 }
 
 TEST(HotKeyServiceFork, ChildrenMakeTheSharedManagerWhileAParentThreadChoosesWithoutADisplay) {
@@ -163,8 +162,7 @@ TEST(HotKeyServiceFork, FirstCallsAlone) {
     SCOPED_TRACE(what);
     const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(
         [] { (void)HotKeyManager::si(); }, [] { return sharedManagerWorks(); }, 20, kChildLimit);
-    EXPECT_TRUE(figures.failures.empty()) << figures.tries << " tries over " << figures.span.count() / 1000
-                                          << " us; " << figures.failures.front();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures));
   };
   first("without a display");
   VANTREL_REQUIRE_XVFB(server);

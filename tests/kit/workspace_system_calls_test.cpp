@@ -35,12 +35,7 @@ TEST(WorkspaceSystemCalls, TheCurrentApplicationAskedAgainMakesNone) {
     EXPECT_EQ(wrong, 0);
     return;
   }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' runtimes make system calls of their own, and
-  // LeakSanitizer stops a program run under strace: counted in the
-  // optimised build.
-  GTEST_SKIP() << "system calls are counted without the sanitizers";
-#endif
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const auto calls = testing::systemCallsPerCall("WorkspaceSystemCalls.TheCurrentApplicationAskedAgainMakesNone",
                                                  2000, 12000);
   ASSERT_TRUE(calls.available) << calls.why;
@@ -63,12 +58,7 @@ TEST(WorkspaceSystemCalls, TheFrontmostApplicationWithoutADisplayMakesNone) {
     EXPECT_EQ(wrong, 0);
     return;
   }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' runtimes make system calls of their own, and
-  // LeakSanitizer stops a program run under strace: counted in the
-  // optimised build.
-  GTEST_SKIP() << "system calls are counted without the sanitizers";
-#endif
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const auto calls = testing::systemCallsPerCall(
       "WorkspaceSystemCalls.TheFrontmostApplicationWithoutADisplayMakesNone", 2000, 12000);
   ASSERT_TRUE(calls.available) << calls.why;
@@ -89,9 +79,7 @@ TEST(WorkspaceSystemCalls, TheScreensWithoutADisplayMakeNone) {
     EXPECT_EQ(wrong, 0);
     return;
   }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "system calls are counted without the sanitizers";
-#endif
+  if (!testing::kSystemCallsCounted) GTEST_SKIP() << "counted in the optimised build";
   const auto calls =
       testing::systemCallsPerCall("WorkspaceSystemCalls.TheScreensWithoutADisplayMakeNone", 2000, 12000);
   ASSERT_TRUE(calls.available) << calls.why;

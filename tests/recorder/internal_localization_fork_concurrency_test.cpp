@@ -47,8 +47,7 @@ TEST(InternalLocalizationFork, ChildrenUseTheTableWhileAParentThreadMakesItAgain
   const testing::ForkFigures figures = forks.run(20, [](int, bool) { return tableAnswers(); }, kChildLimit);
   parent.stop();
   resetInternalLocalizationForTesting();
-  EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
-  EXPECT_EQ(figures.worked, 10) << figures.describe();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures, 20));
 }
 
 // Run alone (a program that never made the table): a thread makes it first
@@ -57,8 +56,7 @@ TEST(InternalLocalizationFork, FirstCallsAlone) {
   if (std::getenv(kAloneVariable) == nullptr) GTEST_SKIP() << "runs as a program of its own only";
   const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(
       [] { (void)VantrelInternalLocalization::si(); }, tableAnswers, 20, kChildLimit);
-  EXPECT_TRUE(figures.failures.empty()) << figures.tries << " tries over " << figures.span.count() / 1000 << " us; "
-                                        << figures.failures.front();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures));
 }
 
 TEST(InternalLocalizationFork, ChildrenUseTheTableWhileAParentThreadMakesItFirst) {

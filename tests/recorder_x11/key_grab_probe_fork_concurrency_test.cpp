@@ -86,8 +86,7 @@ TEST(KeyGrabProbeFork, ChildrenProbeWhileParentThreadsProbeAndGrabAgainAndAgain)
   parent.stop();
   for (unsigned int keycode = 100; keycode < 200; ++keycode) desktop_internal::forgetOwnKeyGrab(noting, keycode, 0);
   XCloseDisplay(noting);
-  EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
-  EXPECT_EQ(figures.worked, 10) << figures.describe();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures, 20));
 }
 
 // Run alone (a program that never probed): a thread makes the first probe
@@ -99,8 +98,7 @@ TEST(KeyGrabProbeFork, FirstCallsAlone) {
   const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(
       [&display] { (void)probeKeyGrab(kKeyK, kControl, display); }, [&display] { return probeAnswersAtOnce(display); },
       20, kChildLimit);
-  EXPECT_TRUE(figures.failures.empty()) << figures.tries << " tries over " << figures.span.count() / 1000 << " us; "
-                                        << figures.failures.front();
+  EXPECT_TRUE(testing::everyChildEndedWell(figures));
 }
 
 TEST(KeyGrabProbeFork, ChildrenProbeWhileAParentThreadProbesFirst) {

@@ -90,8 +90,7 @@ TEST(KeyboardLayoutFork, ChildrenCallWhileParentThreadsCallAgainAndAgain) {
     const testing::ForkFigures figures =
         forks.run(20, [&call](int, bool) { return call.worksInChild() ? 0 : 1; }, kChildLimit);
     parent.stop();
-    EXPECT_TRUE(figures.failures.empty()) << figures.describe() << "; first: " << figures.failures.front();
-    EXPECT_EQ(figures.worked, 10) << figures.describe();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures, 20));
   }
 }
 
@@ -118,8 +117,7 @@ TEST(KeyboardLayoutFork, FirstCallsAlone) {
     SCOPED_TRACE(call.name);
     const testing::FirstCallFigures figures =
         testing::forkDuringFirstCalls(call.use, [&call] { return call.worksInChild() ? 0 : 1; }, 20, kChildLimit);
-    EXPECT_TRUE(figures.failures.empty()) << figures.tries << " tries over " << figures.span.count() / 1000
-                                          << " us; " << figures.failures.front();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures));
   }
 }
 

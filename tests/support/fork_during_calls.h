@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/busy_forks.h"
 #include "tests/support/spawn_self.h"
 
 // The sanitizers' allocators keep their locks across a fork: a child forked
@@ -182,6 +183,24 @@ inline FirstCallFigures forkDuringFirstCalls(const std::function<void()>& use, c
     }
   }
   return figures;
+}
+
+// The verdict of `forks` children forked by `BusyForks::run`: every child
+// ended well, and the half that ran the body did their work; else the
+// figures and the first failure.
+inline ::testing::AssertionResult everyChildEndedWell(const ForkFigures& figures, int forks) {
+  if (figures.failures.empty() && figures.worked == forks / 2) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure() << figures.describe();
+  if (!figures.failures.empty()) failure << "; first: " << figures.failures.front();
+  return failure;
+}
+
+// The verdict of `forkDuringFirstCalls`: every try's child ended well; else
+// the tries, the span they swept and the failure.
+inline ::testing::AssertionResult everyChildEndedWell(const FirstCallFigures& figures) {
+  if (figures.failures.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << figures.tries << " tries over " << figures.span.count() / 1000 << " us; "
+                                       << figures.failures.front();
 }
 
 }  // namespace vantrel::testing

@@ -38,11 +38,28 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace vantrel::testing {
 
 inline constexpr const char* kSystemCallRoundsVariable = "VANTREL_SYSTEM_CALL_ROUNDS";
+
+// Whether this build's counts are checked: a sanitizer's runtime makes
+// calls of its own (its allocator's, its checks at exit), and LeakSanitizer
+// cannot run under a tracer; the optimised build's counts are the ones.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSystemCallsCounted = false;
+#else
+inline constexpr bool kSystemCallsCounted = true;
+#endif
+
+// "Suite.Case" of the running case: what its counted runs run.
+inline std::string currentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(info->test_suite_name()) + "." + info->name();
+}
 
 // In the counted run of a case: the rounds it is to make; else 0.
 inline int systemCallRounds() {
