@@ -26,11 +26,7 @@ constexpr std::chrono::seconds kChildLimit{20};  // for a child that hangs, on a
 
 // A setting's reads and writes, as the parent's threads make them and as
 // the child makes them (0: it worked).
-struct Call {
-  const char* name;
-  std::function<void()> use;
-  std::function<int()> inChild;
-};
+using Call = testing::ForkCall;
 
 const Call kCalls[] = {
     {"edgeInsetsZero().get()", [] { (void)edgeInsetsZero().get(); },
@@ -88,11 +84,7 @@ TEST(SettingsFork, AChildKeepsTheValueTheProgramSet) {
 // first call while the program forks; the child makes the same call.
 TEST(SettingsFork, FirstCallsAlone) {
   if (std::getenv(kAloneVariable) == nullptr) GTEST_SKIP() << "runs as a program of its own only";
-  for (const Call& call : kCalls) {
-    SCOPED_TRACE(call.name);
-    const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(call.use, call.inChild, 20, kChildLimit);
-    EXPECT_TRUE(testing::everyChildEndedWell(figures));
-  }
+  testing::expectChildrenEndWellDuringFirstCalls(kCalls, 20, kChildLimit);
 }
 
 TEST(SettingsFork, ChildrenCallWhileAParentThreadMakesTheFirstCall) {

@@ -47,11 +47,7 @@ class FixedScreens final : public ScreenProvider {
 
 // Each public call that takes the screens' or the provider's lock, as the
 // parent's thread makes it and as the child makes it (0: it worked).
-struct Call {
-  const char* name;
-  std::function<void()> use;
-  std::function<int()> inChild;
-};
+using Call = testing::ForkCall;
 
 const Call kCalls[] = {
     // The child's answer depends on whether the list went with it; that it
@@ -125,11 +121,7 @@ TEST(ScreensFork, AChildKeepsTheScreensAndTheProviderTheProgramSet) {
 // first call while the program forks; the child makes the same call.
 TEST(ScreensFork, FirstCallsAlone) {
   if (std::getenv(kAloneVariable) == nullptr) GTEST_SKIP() << "runs as a program of its own only";
-  for (const Call& call : kCalls) {
-    SCOPED_TRACE(call.name);
-    const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(call.use, call.inChild, 20, kChildLimit);
-    EXPECT_TRUE(testing::everyChildEndedWell(figures));
-  }
+  testing::expectChildrenEndWellDuringFirstCalls(kCalls, 20, kChildLimit);
 }
 
 TEST(ScreensFork, ChildrenCallWhileAParentThreadMakesTheFirstCall) {

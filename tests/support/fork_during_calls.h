@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +186,14 @@ inline FirstCallFigures forkDuringFirstCalls(const std::function<void()>& use, c
   return figures;
 }
 
+// A call of the library in a table of fork tests: made by the parent's
+// threads (`use`) and once in each child (`inChild`, its exit status).
+struct ForkCall {
+  const char* name;
+  std::function<void()> use;
+  std::function<int()> inChild;
+};
+
 // The verdict of `forks` children forked by `BusyForks::run`: every child
 // ended well, and the half that ran the body did their work; else the
 // figures and the first failure.
@@ -201,6 +210,16 @@ inline ::testing::AssertionResult everyChildEndedWell(const FirstCallFigures& fi
   if (figures.failures.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << figures.tries << " tries over " << figures.span.count() / 1000 << " us; "
                                        << figures.failures.front();
+}
+
+// Each call of `calls` made first by a thread while the program forks
+// (see `forkDuringFirstCalls`, `tries` times): every try's child ends well.
+inline void expectChildrenEndWellDuringFirstCalls(std::span<const ForkCall> calls, int tries,
+                                                  std::chrono::seconds limit) {
+  for (const ForkCall& call : calls) {
+    SCOPED_TRACE(call.name);
+    EXPECT_TRUE(everyChildEndedWell(forkDuringFirstCalls(call.use, call.inChild, tries, limit)));
+  }
 }
 
 }  // namespace vantrel::testing
