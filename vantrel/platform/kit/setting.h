@@ -21,14 +21,21 @@
 // A write racing a read is safe, and neither takes a lock, so a forked
 // child never waits for a thread of its parent (which may have been reading
 // or writing at the fork) and goes on with the value its parent set last.
-// Each value set is published whole through an atomic pointer and `get`
-// copies the one current then; a value replaced is freed by a later write
-// (or with the setting) once no read is under way. A called function runs
-// on a copy.
+// Each value set is published whole through an atomic word and `get`
+// copies the one current then. The word counts the reads begun on the
+// current value, and each value counts the reads of it that have ended, so
+// a write frees every value it finds replaced whose reads have all ended:
+// however many reads come later, the values alive are the current one,
+// those a read is copying now, and one more, and a write costs the same
+// whatever the readers do. A read that a fork cut short in the parent
+// keeps only the value it was copying alive in the child. A called
+// function runs on a copy.
 #pragma once
 
 #include <atomic>
 #include <concepts>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "vantrel/api.h"
@@ -37,39 +44,50 @@ namespace vantrel VANTREL_API {
 template <class T>
 class Setting {
  public:
-  explicit Setting(T initial) : initial_(initial), current_(new Value{std::move(initial), nullptr}) {}
+  explicit Setting(T initial) : initial_(initial), current_(wordOf(new Value(std::move(initial)))) {}
 
   // Settings are identities; copying one would fork it.
   Setting(const Setting&) = delete;
   Setting& operator=(const Setting&) = delete;
+  // No read may be under way.
   ~Setting() {
-    freeChain(current_.load());
-    freeChain(retired_.load());
+    delete valueOf(current_.load(std::memory_order_acquire));
+    freeChain(replaced_.load(std::memory_order_acquire));
   }
 
   [[nodiscard]] T get() const {
-    // Counted, so that no write frees the value while it is copied (a copy
-    // that throws is counted out too).
+    // Counted on the word that names the value in the same step that finds
+    // it, so no write frees the value while it is copied; and counted out
+    // on the value (a copy that throws too).
     struct Reading {
-      std::atomic<int>& readers;
-      explicit Reading(std::atomic<int>& count) : readers(count) { readers.fetch_add(1); }
-      ~Reading() { readers.fetch_sub(1); }
-    } reading(readers_);
-    return current_.load()->value;
+      Value* value;
+      ~Reading() { value->readsEnded.fetch_add(1, std::memory_order_release); }
+    } reading{valueOf(current_.fetch_add(kOneRead, std::memory_order_acquire))};
+    return reading.value->value;
   }
   void set(T value) {
-    retire(current_.exchange(new Value{std::move(value), nullptr}));
-    // Every value retired so far left `current_` before this point: a read
-    // that may still copy one was counted before the count is looked at.
-    Value* retired = retired_.exchange(nullptr);
-    if (readers_.load() == 0) {
-      freeChain(retired);
-    } else {
-      while (retired != nullptr) {
-        Value* next = retired->next;
-        retire(retired);
-        retired = next;
+    const std::uint64_t replaced = current_.exchange(wordOf(new Value(std::move(value))), std::memory_order_acq_rel);
+    Value* old = valueOf(replaced);
+    old->readsBegun = static_cast<std::uint16_t>(replaced >> kPointerBits);
+    // The values replaced earlier and still read: those whose reads have
+    // all ended go now, the others wait for a later write with this one.
+    // A write that runs beside this one takes the values this one left.
+    old->next = replaced_.exchange(nullptr, std::memory_order_acquire);
+    Value* kept = nullptr;
+    Value* keptLast = nullptr;
+    for (Value* next; old != nullptr; old = next) {
+      next = old->next;
+      if (static_cast<std::uint16_t>(old->readsEnded.load(std::memory_order_acquire)) == old->readsBegun) {
+        delete old;
+        continue;
       }
+      old->next = kept;
+      kept = old;
+      if (keptLast == nullptr) keptLast = old;
+    }
+    if (kept == nullptr) return;
+    keptLast->next = replaced_.load(std::memory_order_relaxed);
+    while (!replaced_.compare_exchange_weak(keptLast->next, kept, std::memory_order_release, std::memory_order_relaxed)) {
     }
   }
   // Back to the value the setting was created with.
@@ -83,30 +101,40 @@ class Setting {
   }
 
  private:
-  // One value set, never changed while current; `next` links the values
-  // replaced and not yet freed.
+  // One value set, never changed.
   struct Value {
+    explicit Value(T&& v) : value(std::move(v)) {}
     const T value;
-    Value* next;
+    // Counted modulo 2^16, the width of the word's count: equal when none
+    // of the (fewer than 65,536) reads of the value is under way.
+    std::atomic<std::uint64_t> readsEnded{0};
+    std::uint16_t readsBegun = 0;  // set when replaced
+    Value* next = nullptr;         // the values replaced and still read
   };
 
-  void retire(Value* value) {
-    value->next = retired_.load();
-    while (!retired_.compare_exchange_weak(value->next, value)) {
-    }
+  // The word: the value's address in its low 48 bits (every address a
+  // 64-bit Linux process gets from the allocator lies below 2^47), the
+  // reads begun on it in the 16 above, wrapping.
+  static constexpr unsigned kPointerBits = sizeof(void*) == 8 ? 48 : 32;
+  static constexpr std::uint64_t kOneRead = std::uint64_t{1} << kPointerBits;
+  static constexpr std::uint64_t kPointerMask = kOneRead - 1;
+
+  static std::uint64_t wordOf(Value* value) {
+    const auto word = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value));
+    if (word > kPointerMask) [[unlikely]] std::abort();  // an address no read count could sit beside
+    return word;
+  }
+  static Value* valueOf(std::uint64_t word) {
+    return reinterpret_cast<Value*>(static_cast<std::uintptr_t>(word & kPointerMask));
   }
   static void freeChain(Value* value) {
-    while (value != nullptr) {
-      Value* next = value->next;
-      delete value;
-      value = next;
-    }
+    while (value != nullptr) delete std::exchange(value, value->next);
   }
 
   const T initial_;
-  std::atomic<Value*> current_;
-  std::atomic<Value*> retired_{nullptr};
-  mutable std::atomic<int> readers_{0};  // reads under way
+  // The current value's address and, above it, the reads begun on it.
+  mutable std::atomic<std::uint64_t> current_;
+  std::atomic<Value*> replaced_{nullptr};
 };
 
 }  // namespace vantrel
