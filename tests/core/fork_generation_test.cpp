@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -154,33 +155,82 @@ TEST(PerProcessParts, EachCopyOfTheProcessMakesItsOwnAndAWordGoesBackWithItsPart
 }
 
 struct Chosen {
+  struct Set {
+    std::vector<std::uint64_t> values;
+  };
   Chosen() = default;
-  explicit Chosen(int value) : value(value) {}
+  explicit Chosen(const Set& parents) : carried(parents) {}
   std::mutex mutex;
-  int value = 0;
+  Carried<Set> carried;
 };
 
 Chosen& chosen() {
   static constinit PerProcess<Chosen> state;
-  return state.getCarrying([](const Chosen& parents) { return Chosen(parents.value); });
+  return state.getCarrying();
 }
 
-// What the program set goes on in a child when no thread of the parent
-// held the lock at the fork; else the child starts afresh, never waiting.
-TEST(PerProcessStatics, ACarriedValueGoesOnUnlessItsLockWasHeld) {
+// In a copy of the process: how many values it has, and their sum.
+Numbers chosenInChild() {
+  Chosen& own = chosen();
+  std::lock_guard ownLock(own.mutex);
+  std::uint64_t sum = 0;
+  for (const std::uint64_t value : own.carried->values) sum += value;
+  return Numbers{own.carried->values.size(), sum};
+}
+
+// What the program set goes on in a child forked at any moment, never
+// waiting: while a thread of the parent holds the state's lock (reading,
+// or computing under it), and half way through each step of a change,
+// where the child has the whole value from before the change or from
+// after it.
+TEST(PerProcessStatics, ACarriedValueGoesOnWhateverTheParentWasDoing) {
   {
     std::lock_guard lock(chosen().mutex);
-    chosen().value = 5;
+    chosen().carried.set({{1, 2}});
   }
-  for (const bool held : {false, true}) {
-    std::unique_lock lock(chosen().mutex, std::defer_lock);
-    if (held) lock.lock();
-    const Numbers child = fromCopy(&::fork, [] {
-      Chosen& own = chosen();
-      std::lock_guard ownLock(own.mutex);
-      return Numbers{static_cast<std::uint64_t>(own.value)};
+  {
+    std::lock_guard lock(chosen().mutex);
+    EXPECT_EQ(fromCopy(&::fork, chosenInChild), (Numbers{2, 3})) << "lock held";
+  }
+  std::vector<Numbers> seen;
+  {
+    std::lock_guard lock(chosen().mutex);
+    chosen().carried.change([&seen](Chosen::Set& set) {
+      set.values.push_back(3);
+      seen.push_back(fromCopy(&::fork, chosenInChild));
+      set.values.push_back(4);
     });
-    EXPECT_EQ(child[0], held ? 0u : 5u) << (held ? "held" : "free");
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (Numbers{2, 3})) << "in the change of the copy a child does not see yet";
+  EXPECT_EQ(seen[1], (Numbers{4, 10})) << "in the change of the other copy";
+  EXPECT_EQ(fromCopy(&::fork, chosenInChild), (Numbers{4, 10})) << "after the change";
+}
+
+// A change that throws on either copy leaves the value as it was, shown
+// whole to a child, and the next change applies to both copies.
+TEST(Carried, AChangeThatThrowsLeavesTheValueAsItWas) {
+  for (const int throwingCall : {1, 2}) {
+    SCOPED_TRACE(throwingCall);
+    Carried<std::vector<int>> carried(std::vector<int>{1});
+    int calls = 0;
+    EXPECT_THROW(carried.change([&](std::vector<int>& values) {
+      if (++calls == throwingCall) throw std::length_error("full");
+      values.push_back(2);
+    }),
+                 std::length_error);
+    EXPECT_EQ(*carried, std::vector<int>{1});
+    EXPECT_EQ(carried.shown(), std::vector<int>{1});
+    std::vector<std::vector<int>> shownDuring;
+    const std::size_t size = carried.change([&](std::vector<int>& values) {
+      shownDuring.push_back(carried.shown());
+      values.push_back(3);
+      return values.size();
+    });
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(*carried, (std::vector<int>{1, 3}));
+    EXPECT_EQ(carried.shown(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(shownDuring, (std::vector<std::vector<int>>{{1}, {1, 3}}));
   }
 }
 

@@ -154,6 +154,39 @@ TEST(HotKeyServiceFork, ChildrenUseTheServiceTheProgramChoseWhileAParentThreadCh
   hotkeys::setApplicationHotKeyService(nullptr);
 }
 
+// The service the program set, with the handler and the hot key it
+// installed, goes with a child forked while threads of the parent read
+// them again and again (each read under the lock the child used to find
+// held, and then lost the service for one the library chose).
+TEST(HotKeyServiceFork, AChildKeepsTheServiceTheProgramSetWhileParentThreadsReadIt) {
+  VANTREL_SKIP_FORKS_UNDER_SANITIZERS();
+  testing::BusyForks forks;
+  const auto service = hotkeys::InProcessHotKeyService::create();
+  hotkeys::EventHandlerRef handler;
+  ASSERT_EQ(service->installEventHandler(hotkeys::kHotKeyPressedEventType, [](const hotkeys::HotKeyEvent&) {}, handler),
+            HotKeyStatus::success);
+  hotkeys::EventHotKeyRef key;
+  ASSERT_EQ(service->registerEventHotKey(7, 0x1000, {fourCharCode("kept"), 1}, key), HotKeyStatus::success);
+  hotkeys::setApplicationHotKeyService(service);
+  {
+    testing::RepeatingThreads parent;
+    parent.add([] { (void)hotkeys::applicationHotKeyService(); });
+    parent.add([&service] { (void)service->press(7, 0x1000); });
+    ASSERT_TRUE(parent.waitForSteps(100));
+    constexpr int kReadForks = 40;
+    const testing::ForkFigures figures = forks.run(
+        kReadForks,
+        [&service](int, bool) {
+          if (hotkeys::applicationHotKeyService() != service) return 2;
+          return service->handlerCount() == 1 && service->registrations().size() == 1 ? 0 : 3;
+        },
+        kChildLimit);
+    parent.stop();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures, kReadForks));
+  }
+  hotkeys::setApplicationHotKeyService(nullptr);
+}
+
 // Run alone (a program that never used the hot keys): a thread makes the
 // first call while the program forks; the child makes the same call.
 TEST(HotKeyServiceFork, FirstCallsAlone) {

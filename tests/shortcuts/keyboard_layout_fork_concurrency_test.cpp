@@ -2,20 +2,23 @@
 // parent thread may be compiling a keymap (a tenth of a second or more,
 // under the layouts' lock) at the fork, or making its first call. Each
 // child's own call returns, with a sound answer; the layout the program
-// chose goes with the child when no parent thread was changing it.
+// chose goes with the child whatever the parent's threads were doing.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/busy_forks.h"
 #include "tests/support/fork_during_calls.h"
 #include "tests/support/spawn_self.h"
+#include "vantrel/platform/keyboard/internal/keymap_stats.h"
 #include "vantrel/platform/keyboard/keyboard_layout.h"
 
 namespace vantrel {
@@ -94,19 +97,49 @@ TEST(KeyboardLayoutFork, ChildrenCallWhileParentThreadsCallAgainAndAgain) {
   }
 }
 
-// The layout the program chose goes with a child forked while no thread of
-// the parent was changing the layouts; a keymap the parent compiled does
-// not (the child compiles its own, and it translates the same).
+// The layout the program chose goes with a child forked at any moment:
+// with no other thread, while a parent thread reads the layouts again and
+// again, and while one compiles the keymap of the layout just chosen (the
+// first translation after a change holds the layouts' lock for the whole
+// compile). A keymap the parent compiled does not (the child compiles its
+// own, and it translates the same).
 TEST(KeyboardLayoutFork, AChildKeepsTheLayoutTheProgramChose) {
-  keyboard::ScopedKeyboardLayout chosen(kDe);
+  VANTREL_SKIP_FORKS_UNDER_SANITIZERS();
+  testing::BusyForks forks;  // first: its exit hook runs after the library's
+  const keyboard::ScopedKeyboardLayout scope(kDe);
   ASSERT_EQ(keyboard::translateKeyCode(16).text, std::optional<std::string>("z"));  // Y on a US keyboard
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool kept = keyboard::currentKeyboardLayout() == kDe && keyboard::translateKeyCode(16).text == "z";
-    ::_exit(kept ? 0 : 1);
+  const auto keptInChild = [] {
+    return keyboard::currentKeyboardLayout() == kDe && keyboard::translateKeyCode(16).text == "z" ? 0 : 1;
+  };
+  const auto forkOnce = [&keptInChild] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(keptInChild());
+    return child > 0 ? testing::waitForChild(child, kChildLimit) : -1;
+  };
+  EXPECT_EQ(forkOnce(), 0) << "no other thread";
+  {
+    testing::RepeatingThreads parent;
+    parent.add([] { (void)keyboard::currentKeyboardLayout(); });
+    parent.add([] { (void)keyboard::translateKeyCode(0); });
+    ASSERT_TRUE(parent.waitForSteps(100));
+    const testing::ForkFigures figures = forks.run(40, [&keptInChild](int, bool) { return keptInChild(); }, kChildLimit);
+    parent.stop();
+    EXPECT_TRUE(testing::everyChildEndedWell(figures, 40)) << "a parent thread reading";
   }
-  ASSERT_GT(child, 0);
-  EXPECT_EQ(testing::waitForChild(child, kChildLimit), 0);
+  for (const auto delay : {std::chrono::milliseconds(2), std::chrono::milliseconds(5)}) {
+    for (int round = 0; round < 3; ++round) {
+      keyboard::setCurrentKeyboardLayout(kUs);
+      (void)keyboard::translateKeyCode(0);
+      keyboard::setCurrentKeyboardLayout(kDe);
+      const std::uint64_t compiled = keyboard_internal::keymapCompilations();
+      std::thread compiling([] { (void)keyboard::translateKeyCode(0); });
+      std::this_thread::sleep_for(delay);
+      const int status = forkOnce();
+      compiling.join();
+      EXPECT_EQ(status, 0) << "forked " << delay.count() << " ms into a parent thread's compile";
+      EXPECT_EQ(keyboard_internal::keymapCompilations(), compiled + 1);
+    }
+  }
 }
 
 // Run alone (a program that never used the layouts): a thread makes the

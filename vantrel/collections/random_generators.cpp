@@ -18,27 +18,26 @@ namespace collections_internal {
 namespace {
 
 struct DevicePath {
-  DevicePath() = default;
-  explicit DevicePath(std::string chosen) : path(std::move(chosen)) {}
+  DevicePath() : carried(std::string("/dev/urandom")) {}
+  explicit DevicePath(const std::string& chosen) : carried(chosen) {}
 
   std::mutex mutex;
-  std::string path = "/dev/urandom";
+  Carried<std::string> carried;  // the path; a scope may choose another
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// path a scope chose in the parent when the parent's lock was free.
+// path a scope chose in the parent.
 DevicePath& devicePath() {
   static constinit PerProcess<DevicePath> state;
-  return state.getCarrying([](const DevicePath& parents) {
-    return DevicePath(parents.path);
-  });
+  return state.getCarrying();
 }
 
-std::string exchangePath(std::string path) {
+std::string exchangePath(const std::string& path) {
   DevicePath& state = devicePath();
   std::lock_guard lock(state.mutex);
-  std::swap(state.path, path);
-  return path;
+  std::string previous = *state.carried;
+  state.carried.set(path);
+  return previous;
 }
 
 }  // namespace
@@ -46,13 +45,13 @@ std::string exchangePath(std::string path) {
 std::string devRandomPath() {
   DevicePath& state = devicePath();
   std::lock_guard lock(state.mutex);
-  return state.path;
+  return *state.carried;
 }
 
 ScopedDevRandomPath::ScopedDevRandomPath(std::string path)
-    : previous_(exchangePath(std::move(path))) {}
+    : previous_(exchangePath(path)) {}
 
-ScopedDevRandomPath::~ScopedDevRandomPath() { (void)exchangePath(std::move(previous_)); }
+ScopedDevRandomPath::~ScopedDevRandomPath() { (void)exchangePath(previous_); }
 
 }  // namespace collections_internal
 

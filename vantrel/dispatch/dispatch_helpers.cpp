@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,24 +19,28 @@ namespace vantrel {
 namespace {
 
 struct OnceTracker {
+  // Looked up by the caller's text, which is copied only to be kept.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  // A set rather than a list: n distinct tokens cost O(n) in all, not O(n²).
+  using Tokens = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
   OnceTracker() = default;
-  explicit OnceTracker(std::unordered_set<std::string> ran) : tokens(std::move(ran)) {}
+  explicit OnceTracker(const Tokens& ran) : carried(ran) {}
 
   // Recursive: a once block may call once again on the same thread.
   std::recursive_mutex mutex;
-  // A set rather than a list: n distinct tokens cost O(n) in all, not O(n²).
-  std::unordered_set<std::string> tokens;
+  // The tokens of the blocks run or running; they only ever grow.
+  Carried<Tokens> carried;
 };
 
-// Per process: a forked child's first use makes its own. It keeps the
-// tokens of the blocks the parent ran when the parent's lock was free at
-// the fork; when a thread of the parent held it (a block was running
-// there), the child starts with none.
+// Per process: a forked child's first use makes its own, with the tokens
+// the parent had taken at the fork (a block running then included).
 OnceTracker& onceTracker() {
   static constinit PerProcess<OnceTracker> tracker;  // lives as long as the process
-  return tracker.getCarrying([](const OnceTracker& parents) {
-    return OnceTracker(parents.tokens);
-  });
+  return tracker.getCarrying();
 }
 
 }  // namespace
@@ -43,8 +48,9 @@ OnceTracker& onceTracker() {
 void once(std::string_view token, const std::function<void()>& block) {
   OnceTracker& tracker = onceTracker();
   std::lock_guard lock(tracker.mutex);
+  if (tracker.carried->contains(token)) return;
   // Taken before the block runs, so the block cannot run itself again.
-  if (!tracker.tokens.emplace(token).second) return;
+  tracker.carried.change([token](OnceTracker::Tokens& tokens) { tokens.emplace(token); });
   if (block) block();
 }
 

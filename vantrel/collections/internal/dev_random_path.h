@@ -6,7 +6,9 @@
 //   collections_internal::ScopedDevRandomPath use(fifoPath);
 //   DevRandom device;   // opens fifoPath
 //
-// Process-wide; set it before the threads that open the device start.
+// Process-wide; set it before the threads that open the device start. A
+// forked child keeps the path chosen in the parent (the one before a change
+// still under way at the fork).
 #pragma once
 
 #include <string>

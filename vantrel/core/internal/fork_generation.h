@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -89,25 +90,23 @@ class [[gnu::visibility("hidden")]] PerProcess {
     return get([] { return T(); });
   }
 
-  // `get` for a T whose `mutex` guards what the program set in it, which a
-  // forked child keeps: `carry(parents)` makes the child's T from the
-  // parent's, holding the parent's mutex, where no thread of the parent
-  // held it at the fork; else the child starts from `T()`, as the first
-  // process did (a thread of the parent may have left it half-changed).
-  template <class Carry>
-  T& getCarrying(Carry&& carry) {
-    return get([&carry](T* parents) -> T {
-      if (parents == nullptr || !parents->mutex.try_lock()) return T();
-      std::lock_guard adopted(parents->mutex, std::adopt_lock);
-      return carry(std::as_const(*parents));
+  // `get` for a T that keeps what the program set in its member
+  // `carried` (a `Carried<V>`, below): a forked child's T is `T(v)`, made
+  // from the value the parent's showed at the fork, read with no lock (a
+  // thread of the parent may have held the T's mutex then, reading or
+  // computing); the first process's T is `T()`.
+  T& getCarrying() {
+    return get([](T* parents) -> T {
+      if (parents == nullptr) return T();
+      return T(parents->carried.shown());
     });
   }
 
   // `make()` gives the T of a new process (a prvalue: T need not move);
   // `make(parents)`, where it takes one, gets the parent's copy (null in
-  // the process that made the object), which it may read only where no
-  // parent thread can have left it half-changed (after a `try_lock` of the
-  // copy's mutex succeeded).
+  // the process that made the object), of which it may read only what no
+  // parent thread can have left half-changed: what a `Carried` shows, and
+  // atomics.
   template <class Make>
   T& get(Make&& make) {
     if (std::atomic<void*>* slot = slot_.load(std::memory_order_acquire)) [[likely]] {
@@ -175,6 +174,112 @@ class [[gnu::visibility("hidden")]] PerProcess {
       return make();
     }
   }
+};
+
+// `Carried<V>`: what the program set in a per-process state (a layout it
+// chose, observers it added), which a forked child goes on with, kept so
+// that the child finds it whole whatever the parent's threads were doing at
+// the fork: reading it, computing under the state's lock, or changing it.
+//
+// The value is kept twice. Readers and writers hold the state's own lock
+// and read `*carried`, which costs what reading a plain member does.
+// `change(f)` applies `f` to the second copy, shows that one to a child,
+// applies `f` to the first, and shows the first again. A child copies the
+// copy shown at the fork (`shown()`), with no lock: the value before a
+// change under way then, or the value after it, never a part of one.
+//
+//   struct Cache {
+//     Cache() = default;
+//     explicit Cache(const Chosen& parents) : carried(parents) {}
+//     std::mutex mutex;         // guards the value and the caches below
+//     Carried<Chosen> carried;  // what the program set
+//     Keymap keymap;            // slow work: a child does its own
+//   };
+//   constinit PerProcess<Cache> gCache;
+//   Cache& c = gCache.getCarrying();
+//   std::lock_guard lock(c.mutex);
+//   c.carried.change([&](Chosen& chosen) { chosen.layout = layout; });  // copies `layout`
+//
+// `f` runs twice, on equal copies, and must make the same change to each:
+// it copies what it captures and never moves from it. It changes its copy
+// fully or not at all when it throws (a single insert, erase or assignment
+// does): the throw then leaves the value as it was, and is rethrown.
+// `change` answers what `f` answered for the first copy.
+template <class V>
+class Carried {
+ public:
+  Carried() = default;
+  explicit Carried(const V& value) : value_(value), mirror_(value) {}
+  Carried(const Carried&) = delete;
+  Carried& operator=(const Carried&) = delete;
+
+  // Under the state's lock.
+  [[nodiscard]] const V& operator*() const noexcept { return value_; }
+  [[nodiscard]] const V* operator->() const noexcept { return &value_; }
+
+  template <class Change>
+  decltype(auto) change(Change&& change) {
+    if (mirrorStale_) {
+      mirror_ = value_;
+      mirrorStale_ = false;
+    }
+    try {
+      change(mirror_);
+    } catch (...) {
+      matchMirror();
+      throw;
+    }
+    show(true);
+    // Shows the first copy again once it has the change, or, when `change`
+    // threw there, as it was; the mirror is then made equal to it again
+    // at once, while what the caller holds for the change (a closure it
+    // added) is still alive beside it, so that nothing the mirror alone
+    // held goes later under the lock.
+    struct ShowValue {
+      Carried& carried;
+      const int throwing = std::uncaught_exceptions();
+      ~ShowValue() {
+        carried.show(false);
+        if (std::uncaught_exceptions() > throwing) carried.matchMirror();
+      }
+    } showValue{*this};
+    return change(value_);
+  }
+  // `change` to a copy of `value`.
+  void set(const V& value) {
+    change([&value](V& v) { v = value; });
+  }
+
+  // What a forked child copies, with no lock: the parent's copy that was
+  // shown at the fork.
+  [[nodiscard]] const V& shown() const noexcept {
+    return mirrorShown_.load(std::memory_order_acquire) ? mirror_ : value_;
+  }
+
+ private:
+  // Each copy is whole in memory before it is shown, and stays untouched
+  // until the other one is shown (the fences keep the stores in that
+  // order for a fork taken at any point between them).
+  void show(bool mirror) noexcept {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    mirrorShown_.store(mirror, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+
+  // After a change that threw: the mirror made equal to the value, or
+  // marked to be at the next change when that too throws.
+  void matchMirror() noexcept {
+    try {
+      mirror_ = value_;
+    } catch (...) {
+      mirrorStale_ = true;
+    }
+  }
+
+  V value_{};
+  V mirror_{};
+  std::atomic<bool> mirrorShown_{false};
+  bool mirrorStale_ = false;  // the mirror differs from the value
 };
 
 template <class T>

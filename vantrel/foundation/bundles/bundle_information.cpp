@@ -27,22 +27,22 @@ std::optional<std::string> infoText(const Bundle& self, std::string_view key) {
 }
 
 struct Registry {
-  using Bundles = std::map<std::string, std::shared_ptr<Bundle>, std::less<>>;
+  struct Registered {
+    std::map<std::string, std::shared_ptr<Bundle>, std::less<>> bundles;
+    bool vantrelLookedFor = false;  // the library's own folder was looked for (and registered, when a bundle)
+  };
   Registry() = default;
-  Registry(Bundles registered, bool vantrelLooked) : bundles(std::move(registered)), vantrelLookedFor(vantrelLooked) {}
+  explicit Registry(const Registered& parents) : carried(parents) {}
 
   std::mutex mutex;
-  Bundles bundles;
-  bool vantrelLookedFor = false;  // the library's own folder was looked for (and registered, when a bundle)
+  Carried<Registered> carried;
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// bundles registered in the parent when the parent's lock was free.
+// bundles registered in the parent.
 Registry& registry() {
   static constinit PerProcess<Registry> r;
-  return r.getCarrying([](const Registry& parents) {
-    return Registry(parents.bundles, parents.vantrelLookedFor);
-  });
+  return r.getCarrying();
 }
 
 // The folder of the file this code was loaded from: the shared library, or
@@ -85,7 +85,7 @@ std::optional<std::string> vtBundleIdentifier(const Bundle& self) {
   {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    for (const auto& [identifier, bundle] : r.bundles) {
+    for (const auto& [identifier, bundle] : r.carried->bundles) {
       if (bundle.get() == &self) return identifier;
     }
   }
@@ -99,7 +99,9 @@ std::optional<std::string> vtPathForResource(const Bundle& self, std::string_vie
 void registerBundle(std::string_view identifier, std::shared_ptr<Bundle> bundle) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  r.bundles.insert_or_assign(std::string(identifier), std::move(bundle));
+  r.carried.change([identifier, &bundle](Registry::Registered& registered) {
+    registered.bundles.insert_or_assign(std::string(identifier), bundle);
+  });
 }
 
 std::shared_ptr<Bundle> bundleWithIdentifier(std::string_view identifier) {
@@ -107,28 +109,32 @@ std::shared_ptr<Bundle> bundleWithIdentifier(std::string_view identifier) {
   if (mainBundleIdentifier() == identifier) return Bundle::main();
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  const auto found = r.bundles.find(identifier);
-  return found == r.bundles.end() ? nullptr : found->second;
+  const auto& bundles = r.carried->bundles;
+  const auto found = bundles.find(identifier);
+  return found == bundles.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<Bundle> vantrelBundle() {
-  const auto registered = [](Registry& r) {
-    const auto found = r.bundles.find(VantrelCommonBundleIdentifier);
-    return found == r.bundles.end() ? nullptr : found->second;
+  const auto registered = [](const Registry& r) {
+    const auto& bundles = r.carried->bundles;
+    const auto found = bundles.find(VantrelCommonBundleIdentifier);
+    return found == bundles.end() ? nullptr : found->second;
   };
   {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (r.vantrelLookedFor) return registered(r);
+    if (r.carried->vantrelLookedFor) return registered(r);
   }
   // Looked for outside the lock (it reads the folder); the first look
   // registers it, once per process.
-  auto bundle = Bundle::bundleWithPath(libraryFolder());
+  const auto bundle = Bundle::bundleWithPath(libraryFolder());
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  if (!r.vantrelLookedFor) {
-    r.vantrelLookedFor = true;
-    if (bundle) r.bundles.insert_or_assign(std::string(VantrelCommonBundleIdentifier), std::move(bundle));
+  if (!r.carried->vantrelLookedFor) {
+    r.carried.change([&bundle](Registry::Registered& registered) {
+      if (bundle) registered.bundles.insert_or_assign(std::string(VantrelCommonBundleIdentifier), bundle);
+      registered.vantrelLookedFor = true;  // after the one step that may throw
+    });
   }
   return registered(r);
 }

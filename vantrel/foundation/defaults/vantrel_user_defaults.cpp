@@ -13,33 +13,34 @@ namespace foundation_internal {
 namespace {
 
 struct State {
+  struct Read {
+    std::shared_ptr<UserDefaults> store;  // null until the first use
+    bool ignoreState = false;
+  };
   State() = default;
-  State(std::shared_ptr<UserDefaults> read, bool ignore) : store(std::move(read)), ignoreState(ignore) {}
+  explicit State(const Read& parents) : carried(parents) {}
 
   std::mutex mutex;
-  std::shared_ptr<UserDefaults> store;  // null until the first use
-  bool ignoreState = false;
+  Carried<Read> carried;
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// parent's values when the parent's lock was free (a thread of the parent
-// may have held it while reading them), and reads them again otherwise.
+// parent's values (read again when the parent had not read them yet).
 State& state() {
   static constinit PerProcess<State> s;
-  return s.getCarrying([](const State& parents) {
-    return State(parents.store, parents.ignoreState);
-  });
+  return s.getCarrying();
 }
 
 // Both values at once, read on first use under the lock.
 std::pair<std::shared_ptr<UserDefaults>, bool> values() {
   State& s = state();
   std::lock_guard lock(s.mutex);
-  if (!s.store) {
-    s.store = UserDefaults::standard();
-    s.ignoreState = develop_ignoreState(*s.store);
+  if (!s.carried->store) {
+    auto store = UserDefaults::standard();
+    const bool ignoreState = develop_ignoreState(*store);
+    s.carried.set(State::Read{std::move(store), ignoreState});
   }
-  return {s.store, s.ignoreState};
+  return {s.carried->store, s.carried->ignoreState};
 }
 
 }  // namespace
@@ -49,9 +50,10 @@ std::shared_ptr<UserDefaults> vantrelUserDefaultsStore() { return values().first
 
 void resetVantrelUserDefaultsForTesting() {
   State& s = state();
+  std::shared_ptr<UserDefaults> dropped;  // let go of after the lock is released
   std::lock_guard lock(s.mutex);
-  s.store.reset();
-  s.ignoreState = false;
+  dropped = s.carried->store;
+  s.carried.set(State::Read{});
 }
 
 }  // namespace foundation_internal

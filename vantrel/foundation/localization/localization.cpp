@@ -18,27 +18,17 @@ namespace vantrel {
 
 namespace foundation_internal {
 
-LocalizationState::LocalizationState(FromParent, const LocalizationState& parents)
-    : mainBundle(parents.mainBundle),
-      englishBundle(parents.englishBundle),
-      currentLanguageBundle(parents.currentLanguageBundle),
-      currentLanguage(parents.currentLanguage),
-      dollarWrapMissing(parents.dollarWrapMissing),
-      logMissingKeys(parents.logMissingKeys) {}
-
 LocalizationState& localizationState() {
   // Never destroyed: lookups may come at exit.
   static constinit PerProcess<LocalizationState> state;
-  return state.getCarrying([](const LocalizationState& parents) {
-    return LocalizationState(LocalizationState::FromParent{}, parents);
-  });
+  return state.getCarrying();
 }
 
 std::shared_ptr<Bundle> localizationMainBundle() {
   LocalizationState& state = localizationState();
   {
     std::lock_guard lock(state.mutex);
-    if (state.mainBundle) return state.mainBundle;
+    if (const std::shared_ptr<Bundle>& main = state.carried->mainBundle) return main;
   }
   return Bundle::main();
 }
@@ -49,12 +39,7 @@ void resetLocalizationForTesting() {
   {
     std::lock_guard lock(state.mutex);
     writer = std::move(state.missingKeysWriter);
-    state.mainBundle.reset();
-    state.englishBundle.reset();
-    state.currentLanguageBundle.reset();
-    state.currentLanguage.reset();
-    state.dollarWrapMissing = false;
-    state.logMissingKeys = false;
+    state.carried.set(LocalizationState::Chosen{});
     state.missingKeysWriter.reset();
   }
   if (writer) writer->close();
@@ -80,13 +65,15 @@ std::shared_ptr<Bundle> ensureEnglishBundle() {
   LocalizationState& state = localizationState();
   {
     std::lock_guard lock(state.mutex);
-    if (state.englishBundle) return state.englishBundle;
+    if (const std::shared_ptr<Bundle>& english = state.carried->englishBundle) return english;
   }
   // Searched again on every lookup while there is none.
-  auto english = languageFolder(localizationMainBundle(), "en");
+  const auto english = languageFolder(localizationMainBundle(), "en");
   std::lock_guard lock(state.mutex);
-  if (!state.englishBundle) state.englishBundle = std::move(english);
-  return state.englishBundle;
+  if (english && !state.carried->englishBundle) {
+    state.carried.change([&english](LocalizationState::Chosen& chosen) { chosen.englishBundle = english; });
+  }
+  return state.carried->englishBundle;
 }
 
 }  // namespace
@@ -96,7 +83,7 @@ namespace VantrelLocalization {
 void setMainBundle(std::shared_ptr<Bundle> bundle) {
   LocalizationState& state = localizationState();
   std::lock_guard lock(state.mutex);
-  state.mainBundle = std::move(bundle);
+  state.carried.change([&bundle](LocalizationState::Chosen& chosen) { chosen.mainBundle = bundle; });
 }
 
 std::vector<std::string> availableLanguages() { return localizationMainBundle()->localizations(); }
@@ -122,19 +109,21 @@ std::string currentLanguage() {
   LocalizationState& state = localizationState();
   {
     std::lock_guard lock(state.mutex);
-    if (state.currentLanguage) return *state.currentLanguage;
+    if (const std::optional<std::string>& language = state.carried->currentLanguage) return *language;
   }
-  std::string initial = initialLanguage();
+  const std::string initial = initialLanguage();
   std::lock_guard lock(state.mutex);
-  if (!state.currentLanguage) state.currentLanguage = std::move(initial);
-  return *state.currentLanguage;
+  if (!state.carried->currentLanguage) {
+    state.carried.change([&initial](LocalizationState::Chosen& chosen) { chosen.currentLanguage = initial; });
+  }
+  return *state.carried->currentLanguage;
 }
 
 void setCurrentLanguage(std::string_view language) {
   LocalizationState& state = localizationState();
   {
     std::lock_guard lock(state.mutex);
-    if (state.currentLanguage == language) return;
+    if (state.carried->currentLanguage == language) return;
   }
   const auto main = localizationMainBundle();
   const auto available = main->localizations();
@@ -145,8 +134,11 @@ void setCurrentLanguage(std::string_view language) {
   if (!folder) folder = ensureEnglishBundle();
   {
     std::lock_guard lock(state.mutex);
-    state.currentLanguage = std::string(language);
-    state.currentLanguageBundle = std::move(folder);
+    state.carried.change([language, &folder](LocalizationState::Chosen& chosen) {
+      std::optional<std::string> code(language);  // made before either field changes
+      chosen.currentLanguage = std::move(code);
+      chosen.currentLanguageBundle = folder;
+    });
   }
   auto defaults = UserDefaults::standard();
   defaults->set(kCurrentLanguageKey, std::string(language));
@@ -187,8 +179,8 @@ std::string localizedStringFor(std::string_view key, const std::shared_ptr<Bundl
   bool dollarWrap = false;
   {
     std::lock_guard lock(state.mutex);
-    logMissing = state.logMissingKeys;
-    dollarWrap = state.dollarWrapMissing;
+    logMissing = state.carried->logMissingKeys;
+    dollarWrap = state.carried->dollarWrapMissing;
   }
   if (logMissing) foundation_internal::probeMissingKey(key, tableName);
 
@@ -205,7 +197,7 @@ std::string localizedStringFor(std::string_view key, const std::shared_ptr<Bundl
   std::shared_ptr<Bundle> lookIn = bundle;
   if (!lookIn) {
     std::lock_guard lock(state.mutex);
-    lookIn = state.currentLanguageBundle;
+    lookIn = state.carried->currentLanguageBundle;
   }
   if (!lookIn) return defaultText;
   return lookIn->localizedStringForKey(key, defaultText, tableName);

@@ -46,13 +46,13 @@ void openOrCloseMissingKeysLog() {
   std::shared_ptr<StreamWriter> toClose;
   {
     std::lock_guard lock(state.mutex);
-    logMissing = state.logMissingKeys;
+    logMissing = state.carried->logMissingKeys;
     if (!logMissing) {
       toClose = std::move(state.missingKeysWriter);
     } else if (state.missingKeysWriter) {
       return;  // already open: no second header
     }
-    language = state.currentLanguage;
+    language = state.carried->currentLanguage;
   }
   if (!logMissing) {
     if (toClose) toClose->close();
@@ -82,7 +82,7 @@ void probeMissingKey(std::string_view key, std::optional<std::string_view> table
   std::shared_ptr<StreamWriter> writer;
   {
     std::lock_guard lock(state.mutex);
-    table = state.currentLanguageBundle;
+    table = state.carried->currentLanguageBundle;
     writer = state.missingKeysWriter;
   }
   if (!table || !writer) return;
@@ -102,8 +102,10 @@ void setDebugOptions(bool dollarWrapMissing, bool logMissingKeys) {
   {
     LocalizationState& state = localizationState();
     std::lock_guard lock(state.mutex);
-    state.dollarWrapMissing = dollarWrapMissing;
-    state.logMissingKeys = logMissingKeys;
+    state.carried.change([dollarWrapMissing, logMissingKeys](LocalizationState::Chosen& chosen) {
+      chosen.dollarWrapMissing = dollarWrapMissing;
+      chosen.logMissingKeys = logMissingKeys;
+    });
   }
   openOrCloseMissingKeysLog();
 }
@@ -111,7 +113,7 @@ void setDebugOptions(bool dollarWrapMissing, bool logMissingKeys) {
 DebugOptions getDebugOptions() {
   LocalizationState& state = localizationState();
   std::lock_guard lock(state.mutex);
-  return DebugOptions{state.dollarWrapMissing, state.logMissingKeys};
+  return DebugOptions{state.carried->dollarWrapMissing, state.carried->logMissingKeys};
 }
 
 void debug_printInfo() {
@@ -120,7 +122,7 @@ void debug_printInfo() {
   {
     LocalizationState& state = localizationState();
     std::lock_guard lock(state.mutex);
-    setBundle = state.mainBundle;
+    setBundle = state.carried->mainBundle;
   }
   const auto main = foundation_internal::localizationMainBundle();
   consolePrint(rule);

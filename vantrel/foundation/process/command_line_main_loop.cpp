@@ -33,11 +33,12 @@ using KeptEnding = core_internal::KeptClosure<void()>;
 
 struct LoopState {
   LoopState() = default;
-  explicit LoopState(std::shared_ptr<const KeptEnding> ending) : onEnding(std::move(ending)) {}
+  explicit LoopState(const std::shared_ptr<const KeptEnding>& ending) : carried(ending) {}
 
   std::mutex mutex;
-  // Kept with its code; copied out as a whole and destroyed outside the lock.
-  std::shared_ptr<const KeptEnding> onEnding;
+  // The closure to run when the loop ends, kept with its code; both copies
+  // share it. Copied out as a whole and destroyed outside the lock.
+  Carried<std::shared_ptr<const KeptEnding>> carried;
   std::vector<std::any> retainedObjects;
   std::shared_ptr<RunLoop> running;  // the loop inside runAndWait, if any
   int interruptReadFd = -1;
@@ -46,15 +47,13 @@ struct LoopState {
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// closure the parent set when the parent's lock was free. The rest is the
-// parent's: its loop and the objects it keeps, and its interrupt pipe (a
-// child that runs the loop makes a pipe of its own, so that an interrupt
-// is read by the process it was sent to).
+// closure the parent set. The rest is the parent's: its loop and the
+// objects it keeps, and its interrupt pipe (a child that runs the loop
+// makes a pipe of its own, so that an interrupt is read by the process it
+// was sent to).
 LoopState& state() {
   static constinit PerProcess<LoopState> instance;  // the signal pipe outlives static destructors
-  return instance.getCarrying([](const LoopState& parents) {
-    return LoopState(parents.onEnding);
-  });
+  return instance.getCarrying();
 }
 
 // Async-signal-safe: a write to a non-blocking pipe and nothing else. A full
@@ -142,7 +141,7 @@ void CommandLineMainLoop::runAndWait(bool suppressMessage, std::vector<std::any>
   {
     std::lock_guard lock(s.mutex);
     s.running.reset();
-    ending = s.onEnding;
+    ending = *s.carried;
   }
   if (ending) (*ending)();
 }
@@ -154,7 +153,7 @@ std::function<void()> CommandLineMainLoop::onEnding() {
   {
     LoopState& s = state();
     std::lock_guard lock(s.mutex);
-    kept = s.onEnding;
+    kept = *s.carried;
   }
   if (!kept) return {};
   // Each copy holds the kept closure, so its code stays loaded with it.
@@ -162,11 +161,13 @@ std::function<void()> CommandLineMainLoop::onEnding() {
 }
 
 void CommandLineMainLoop::setOnEnding(std::function<void()> closure) {
+  std::shared_ptr<const KeptEnding> kept;
+  if (closure) kept = std::make_shared<const KeptEnding>(std::move(closure));
   std::shared_ptr<const KeptEnding> replaced;  // destroyed after the lock is released
-  if (closure) replaced = std::make_shared<const KeptEnding>(std::move(closure));
   LoopState& s = state();
   std::lock_guard lock(s.mutex);
-  std::swap(replaced, s.onEnding);
+  replaced = *s.carried;
+  s.carried.set(kept);
 }
 
 }  // namespace vantrel

@@ -13,24 +13,21 @@ namespace {
 
 struct ApplicationService {
   ApplicationService() = default;
-  explicit ApplicationService(std::shared_ptr<HotKeyService> given) : service(std::move(given)), set(true) {}
+  explicit ApplicationService(const std::shared_ptr<HotKeyService>& setByProgram) : carried(setByProgram) {}
 
   std::mutex mutex;
-  std::shared_ptr<HotKeyService> service;
-  bool set = false;  // by the program; else chosen here
+  Carried<std::shared_ptr<HotKeyService>> carried;  // the service the program set; null: none
+  std::shared_ptr<HotKeyService> chosen;            // chosen here while the program set none
 };
 
 ApplicationService& applicationService() {
   // Never destroyed: a handler may still be called while the process exits.
   // Per process: a thread of the parent may have held the lock at the fork,
   // for a whole X connection's opening. A child keeps the service the
-  // program set when no thread of the parent was inside; a service chosen
-  // here is the parent's (its thread and connection too), and the child
-  // chooses its own.
+  // program set; a service chosen here is the parent's (its thread and
+  // connection too), and the child chooses its own.
   static constinit PerProcess<ApplicationService> state;
-  return state.getCarrying([](const ApplicationService& parents) {
-    return parents.set ? ApplicationService(parents.service) : ApplicationService();
-  });
+  return state.getCarrying();
 }
 
 std::shared_ptr<HotKeyService> chooseService() {
@@ -46,15 +43,21 @@ std::shared_ptr<HotKeyService> chooseService() {
 std::shared_ptr<HotKeyService> applicationHotKeyService() {
   ApplicationService& state = applicationService();
   std::lock_guard lock(state.mutex);
-  if (!state.service) state.service = chooseService();
-  return state.service;
+  if (const std::shared_ptr<HotKeyService>& set = *state.carried) return set;
+  if (!state.chosen) state.chosen = chooseService();
+  return state.chosen;
 }
 
 void setApplicationHotKeyService(std::shared_ptr<HotKeyService> service) {
+  // The services replaced go after the lock is released (destroying one may
+  // stop its thread).
+  std::shared_ptr<HotKeyService> previous;
+  std::shared_ptr<HotKeyService> previousChosen;
   ApplicationService& state = applicationService();
   std::lock_guard lock(state.mutex);
-  state.set = service != nullptr;
-  state.service = std::move(service);
+  previous = *state.carried;
+  previousChosen = std::move(state.chosen);
+  state.carried.set(service);
 }
 
 }  // namespace vantrel::hotkeys

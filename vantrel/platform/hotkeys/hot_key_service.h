@@ -121,7 +121,12 @@ class HotKeyService {
 // `InProcessHotKeyService`. The choice waits at most 5 s for the display,
 // also while another X server holds back this process's new connections
 // (see x11_hot_key_service.h); a display that did not open in that time
-// leaves the in-process service chosen. Thread-safe.
+// leaves the in-process service chosen. Thread-safe. A forked child goes
+// on with the service the program set, whatever a thread of the parent was
+// doing then (only a `setApplicationHotKeyService` still under way at the
+// fork may be missing there, the service before it being kept); a service
+// chosen here stays the parent's (its thread and connection too), and the
+// child chooses its own.
 [[nodiscard]] std::shared_ptr<HotKeyService> applicationHotKeyService();
 
 // Chooses the service `applicationHotKeyService` answers from now on (a

@@ -23,18 +23,8 @@ struct InProcessHotKeyService::State {
     EventTypeSpec type;
     std::shared_ptr<const EventHandler> handler;
   };
-  struct Part {
-    Part() = default;
-    // A forked child's: what the parent's part held, read under its lock.
-    explicit Part(const Part& parents)
-        : handlers(parents.handlers),
-          registrations(parents.registrations),
-          lastRef(parents.lastRef),
-          refusesRegistrations(parents.refusesRegistrations),
-          refusesHandlers(parents.refusesHandlers),
-          staleReferences(parents.staleReferences) {}
-
-    std::mutex mutex;
+  // What the program set, which a forked child goes on with.
+  struct Set {
     std::vector<Handler> handlers;
     std::vector<Registration> registrations;
     std::uint64_t lastRef = 0;
@@ -42,16 +32,19 @@ struct InProcessHotKeyService::State {
     bool refusesHandlers = false;
     std::size_t staleReferences = 0;
   };
+  struct Part {
+    Part() = default;
+    explicit Part(const Set& parents) : carried(parents) {}
+
+    std::mutex mutex;
+    Carried<Set> carried;
+  };
   PerProcessPart<Part> part;
 
-  // This process's part. A forked child's first call copies the parent's
-  // when no thread of the parent was inside (its lock is free), else starts
-  // empty; it never waits for the parent's lock.
-  Part& own() {
-    return part.getCarrying([](const Part& parents) {
-      return Part(parents);
-    });
-  }
+  // This process's part. A forked child's first call makes its own with
+  // what the parent's held at the fork; it never waits for the parent's
+  // lock.
+  Part& own() { return part.getCarrying(); }
 };
 
 std::shared_ptr<InProcessHotKeyService> InProcessHotKeyService::create() {
@@ -67,10 +60,13 @@ HotKeyStatus InProcessHotKeyService::installEventHandler(EventTypeSpec type, Eve
   auto kept = std::make_shared<const EventHandler>(core_internal::keepingCode(std::move(handler)));
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  if (p.refusesHandlers) return HotKeyStatus::unavailable;
-  const EventHandlerRef ref{++p.lastRef};
-  p.handlers.push_back(State::Handler{ref, type, std::move(kept)});
-  outRef = ref;
+  if (p.carried->refusesHandlers) return HotKeyStatus::unavailable;
+  outRef = p.carried.change([&kept, type](State::Set& set) {
+    const EventHandlerRef ref{set.lastRef + 1};
+    set.handlers.push_back(State::Handler{ref, type, kept});
+    set.lastRef = ref.value;
+    return ref;
+  });
   return HotKeyStatus::success;
 }
 
@@ -78,44 +74,52 @@ HotKeyStatus InProcessHotKeyService::removeEventHandler(EventHandlerRef ref) {
   std::shared_ptr<const EventHandler> gone;  // destroyed after the lock is released
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  const auto it =
-      std::find_if(p.handlers.begin(), p.handlers.end(), [&](const State::Handler& h) { return h.ref == ref; });
-  if (it == p.handlers.end()) {
-    ++p.staleReferences;
-    return HotKeyStatus::unknownReference;
-  }
-  gone = std::move(it->handler);
-  p.handlers.erase(it);
-  return HotKeyStatus::success;
+  return p.carried.change([ref, &gone](State::Set& set) {
+    const auto it =
+        std::find_if(set.handlers.begin(), set.handlers.end(), [&](const State::Handler& h) { return h.ref == ref; });
+    if (it == set.handlers.end()) {
+      ++set.staleReferences;
+      return HotKeyStatus::unknownReference;
+    }
+    gone = it->handler;
+    set.handlers.erase(it);
+    return HotKeyStatus::success;
+  });
 }
 
 HotKeyStatus InProcessHotKeyService::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                                                          EventHotKeyID id, EventHotKeyRef& outRef) {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  if (p.refusesRegistrations) return HotKeyStatus::refused;
+  const State::Set& set = *p.carried;
+  if (set.refusesRegistrations) return HotKeyStatus::refused;
   const std::uint32_t standard = modifiers & kStandardModifierBits;
-  const bool taken = std::any_of(p.registrations.begin(), p.registrations.end(), [&](const Registration& r) {
+  const bool taken = std::any_of(set.registrations.begin(), set.registrations.end(), [&](const Registration& r) {
     return r.keyCode == keyCode && (r.modifiers & kStandardModifierBits) == standard;
   });
   if (taken) return HotKeyStatus::alreadyRegistered;
-  const EventHotKeyRef ref{++p.lastRef};
-  p.registrations.push_back(Registration{ref, keyCode, modifiers, id});
-  outRef = ref;
+  outRef = p.carried.change([keyCode, modifiers, id](State::Set& changed) {
+    const EventHotKeyRef ref{changed.lastRef + 1};
+    changed.registrations.push_back(Registration{ref, keyCode, modifiers, id});
+    changed.lastRef = ref.value;
+    return ref;
+  });
   return HotKeyStatus::success;
 }
 
 HotKeyStatus InProcessHotKeyService::unregisterEventHotKey(EventHotKeyRef ref) {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  const auto it = std::find_if(p.registrations.begin(), p.registrations.end(),
-                               [&](const Registration& r) { return r.ref == ref; });
-  if (it == p.registrations.end()) {
-    ++p.staleReferences;
-    return HotKeyStatus::unknownReference;
-  }
-  p.registrations.erase(it);
-  return HotKeyStatus::success;
+  return p.carried.change([ref](State::Set& set) {
+    const auto it = std::find_if(set.registrations.begin(), set.registrations.end(),
+                                 [&](const Registration& r) { return r.ref == ref; });
+    if (it == set.registrations.end()) {
+      ++set.staleReferences;
+      return HotKeyStatus::unknownReference;
+    }
+    set.registrations.erase(it);
+    return HotKeyStatus::success;
+  });
 }
 
 bool InProcessHotKeyService::press(std::uint32_t keyCode, std::uint32_t modifiers) {
@@ -124,7 +128,7 @@ bool InProcessHotKeyService::press(std::uint32_t keyCode, std::uint32_t modifier
     State::Part& p = state_->own();
     std::lock_guard lock(p.mutex);
     const std::uint32_t standard = modifiers & kStandardModifierBits;
-    for (const Registration& r : p.registrations) {
+    for (const Registration& r : p.carried->registrations) {
       if (r.keyCode == keyCode && (r.modifiers & kStandardModifierBits) == standard) id = r.id;
     }
   }
@@ -140,7 +144,7 @@ void InProcessHotKeyService::deliver(const HotKeyEvent& event) {
   {
     State::Part& p = state_->own();
     std::lock_guard lock(p.mutex);
-    for (const State::Handler& h : p.handlers) {
+    for (const State::Handler& h : p.carried->handlers) {
       if (h.type.eventClass == event.eventClass && h.type.eventKind == event.eventKind) targets.push_back(h.handler);
     }
   }
@@ -160,31 +164,31 @@ void InProcessHotKeyService::deliver(const HotKeyEvent& event) {
 void InProcessHotKeyService::setRefusesRegistrations(bool refuses) {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  p.refusesRegistrations = refuses;
+  p.carried.change([refuses](State::Set& set) { set.refusesRegistrations = refuses; });
 }
 
 void InProcessHotKeyService::setRefusesHandlers(bool refuses) {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  p.refusesHandlers = refuses;
+  p.carried.change([refuses](State::Set& set) { set.refusesHandlers = refuses; });
 }
 
 std::vector<InProcessHotKeyService::Registration> InProcessHotKeyService::registrations() const {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  return p.registrations;
+  return p.carried->registrations;
 }
 
 std::size_t InProcessHotKeyService::handlerCount() const {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  return p.handlers.size();
+  return p.carried->handlers.size();
 }
 
 std::size_t InProcessHotKeyService::staleReferenceCount() const {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  return p.staleReferences;
+  return p.carried->staleReferences;
 }
 
 }  // namespace vantrel::hotkeys

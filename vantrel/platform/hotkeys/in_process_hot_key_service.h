@@ -19,7 +19,9 @@
 // threw: then the first throw leaves `press` / `deliver` once they have all
 // run (a later one is dropped). Thread-safe. A forked child goes on with
 // the handlers, registrations and settings the service had at the fork,
-// or, when a thread of the parent was changing them then, with none.
+// whatever a thread of the parent was reading or delivering then; only a
+// change still under way at the fork may be missing there (the child has
+// them as they were before it).
 #pragma once
 
 #include <cstddef>

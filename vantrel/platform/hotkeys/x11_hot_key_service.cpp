@@ -79,24 +79,24 @@ struct X11HotKeyService::Impl {
   // The handlers and the last reference handed out, with their lock, this
   // process's own: the library may keep the service for the process (the
   // application's), and a thread of the parent may have held the lock at a
-  // fork. A forked child's first call copies the parent's when its lock is
-  // free, else starts with none (there, installing and registering answer
-  // `unavailable` all the same: the event thread is the parent's).
-  struct Handlers {
-    Handlers() = default;
-    Handlers(std::vector<Handler> carried, std::uint64_t last) : handlers(std::move(carried)), lastRef(last) {}
-
-    std::mutex mutex;
+  // fork. A forked child's first call makes its own with the handlers and
+  // reference the parent's had at the fork (there, installing and
+  // registering answer `unavailable` all the same: the event thread is the
+  // parent's). The connection, the thread and the grabs are not carried.
+  struct Installed {
     std::vector<Handler> handlers;
     std::uint64_t lastRef = 0;
   };
+  struct Handlers {
+    Handlers() = default;
+    explicit Handlers(const Installed& parents) : carried(parents) {}
+
+    std::mutex mutex;
+    Carried<Installed> carried;
+  };
   PerProcessPart<Handlers> handlersPart;
 
-  Handlers& own() {
-    return handlersPart.getCarrying([](const Handlers& parents) {
-      return Handlers(parents.handlers, parents.lastRef);
-    });
-  }
+  Handlers& own() { return handlersPart.getCarrying(); }
 
   // Event thread only. Errors on the connection are answers to our requests
   // (a grab another client holds); when the server goes away the event
@@ -106,7 +106,7 @@ struct X11HotKeyService::Impl {
   std::uint64_t nextRef() {
     Handlers& part = own();
     std::lock_guard lock(part.mutex);
-    return ++part.lastRef;
+    return part.carried.change([](Installed& installed) { return ++installed.lastRef; });
   }
 
   // A change of the grabs, made on the event thread while the caller waits
@@ -202,7 +202,7 @@ struct X11HotKeyService::Impl {
     {
       Handlers& part = own();
       std::lock_guard lock(part.mutex);
-      for (const Handler& h : part.handlers) {
+      for (const Handler& h : part.carried->handlers) {
         if (h.type == kHotKeyPressedEventType) targets.push_back(h.handler);
       }
     }
@@ -280,9 +280,12 @@ HotKeyStatus X11HotKeyService::installEventHandler(EventTypeSpec type, EventHand
   Impl::Handlers& part = impl_->own();
   std::lock_guard lock(part.mutex);
   if (!impl_->thread.isRunning()) return HotKeyStatus::unavailable;
-  const EventHandlerRef ref{++part.lastRef};
-  part.handlers.push_back(Impl::Handler{ref, type, std::move(kept)});
-  outRef = ref;
+  outRef = part.carried.change([&kept, type](Impl::Installed& installed) {
+    const EventHandlerRef ref{installed.lastRef + 1};
+    installed.handlers.push_back(Impl::Handler{ref, type, kept});
+    installed.lastRef = ref.value;
+    return ref;
+  });
   return HotKeyStatus::success;
 }
 
@@ -290,12 +293,16 @@ HotKeyStatus X11HotKeyService::removeEventHandler(EventHandlerRef ref) {
   std::shared_ptr<const EventHandler> gone;  // destroyed after the lock is released
   Impl::Handlers& part = impl_->own();
   std::lock_guard lock(part.mutex);
-  auto& handlers = part.handlers;
-  const auto it =
+  const auto& handlers = part.carried->handlers;
+  const auto held =
       std::find_if(handlers.begin(), handlers.end(), [&](const Impl::Handler& h) { return h.ref == ref; });
-  if (it == handlers.end()) return HotKeyStatus::unknownReference;
-  gone = std::move(it->handler);
-  handlers.erase(it);
+  if (held == handlers.end()) return HotKeyStatus::unknownReference;
+  const auto index = held - handlers.begin();
+  part.carried.change([index, &gone](Impl::Installed& installed) {
+    const auto it = installed.handlers.begin() + index;
+    gone = it->handler;
+    installed.handlers.erase(it);
+  });
   return HotKeyStatus::success;
 }
 

@@ -97,10 +97,10 @@ struct StateDeleter {
 // The compiled keymap of the layout in use; rebuilt only when that changes.
 struct Cache {
   Cache() = default;
-  explicit Cache(std::optional<KeyboardLayout> chosenByHost) : chosen(std::move(chosenByHost)) {}
+  explicit Cache(const std::optional<KeyboardLayout>& chosenByHost) : carried(chosenByHost) {}
 
   std::mutex mutex;
-  std::optional<KeyboardLayout> chosen;  // by the host; else the environment
+  Carried<std::optional<KeyboardLayout>> carried;  // chosen by the host; else the environment's
   std::unique_ptr<xkb_context, ContextDeleter> context;
   std::optional<KeyboardLayout> compiledFor;
   std::unique_ptr<xkb_keymap, KeymapDeleter> keymap;  // null: compiling failed
@@ -112,12 +112,9 @@ Cache& cache() {
   // Never destroyed: threads that are never joined may translate keys at
   // exit. Per process: a thread of the parent may have held the lock at the
   // fork (for a whole keymap compile). A child keeps the layout the host
-  // chose when no thread of the parent was inside, else it starts from the
-  // environment's; it compiles its own keymap.
+  // chose and compiles its own keymap.
   static constinit PerProcess<Cache> c;
-  return c.getCarrying([](const Cache& parents) {
-    return Cache(parents.chosen);
-  });
+  return c.getCarrying();
 }
 
 // xkbcommon reports a bad layout name on standard error; the failure reaches
@@ -137,7 +134,7 @@ std::vector<KeyboardLayout> environmentLayouts() {
 }
 
 KeyboardLayout currentLocked(const Cache& c) {
-  if (c.chosen) return *c.chosen;
+  if (const std::optional<KeyboardLayout>& chosen = *c.carried) return *chosen;
   return environmentLayouts().front();
 }
 
@@ -198,22 +195,22 @@ std::optional<KeyboardLayout> KeyboardLayout::fromIdentifier(std::string_view id
 namespace {
 
 struct SelectionHooks {
-  using Hooks = std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::function<void()>>>>;
+  struct Added {
+    std::uint64_t lastToken = 0;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::function<void()>>>> hooks;
+  };
   SelectionHooks() = default;
-  SelectionHooks(std::uint64_t last, Hooks added) : lastToken(last), hooks(std::move(added)) {}
+  explicit SelectionHooks(const Added& parents) : carried(parents) {}
 
   std::mutex mutex;
-  std::uint64_t lastToken = 0;
-  Hooks hooks;
+  Carried<Added> carried;
 };
 
 SelectionHooks& selectionHooks() {
   // Per process, like the layouts: a child keeps the hooks the program
-  // added when no thread of the parent was changing them, else it has none.
+  // added.
   static constinit PerProcess<SelectionHooks> hooks;
-  return hooks.getCarrying([](const SelectionHooks& parents) {
-    return SelectionHooks(parents.lastToken, parents.hooks);
-  });
+  return hooks.getCarrying();
 }
 
 // Called without the hooks' lock, so a hook may add or remove hooks.
@@ -222,7 +219,7 @@ void callSelectionHooks() {
   std::vector<std::shared_ptr<const std::function<void()>>> now;
   {
     std::lock_guard lock(h.mutex);
-    for (const auto& entry : h.hooks) now.push_back(entry.second);
+    for (const auto& entry : h.carried->hooks) now.push_back(entry.second);
   }
   for (const auto& hook : now) (*hook)();
 }
@@ -233,19 +230,24 @@ std::uint64_t addKeyboardSelectionHook(std::function<void()> hook) {
   auto kept = std::make_shared<const std::function<void()>>(core_internal::keepingCode(std::move(hook)));
   SelectionHooks& h = selectionHooks();
   std::lock_guard lock(h.mutex);
-  const std::uint64_t token = ++h.lastToken;
-  h.hooks.emplace_back(token, std::move(kept));
-  return token;
+  return h.carried.change([&kept](SelectionHooks::Added& added) {
+    const std::uint64_t token = ++added.lastToken;
+    added.hooks.emplace_back(token, kept);
+    return token;
+  });
 }
 
 void removeKeyboardSelectionHook(std::uint64_t token) {
   SelectionHooks& h = selectionHooks();
   std::shared_ptr<const std::function<void()>> gone;  // destroyed after the lock is released
   std::lock_guard lock(h.mutex);
-  const auto it = std::find_if(h.hooks.begin(), h.hooks.end(), [token](const auto& entry) { return entry.first == token; });
-  if (it == h.hooks.end()) return;
-  gone = std::move(it->second);
-  h.hooks.erase(it);
+  h.carried.change([token, &gone](SelectionHooks::Added& added) {
+    const auto it = std::find_if(added.hooks.begin(), added.hooks.end(),
+                                 [token](const auto& entry) { return entry.first == token; });
+    if (it == added.hooks.end()) return;
+    gone = it->second;
+    added.hooks.erase(it);
+  });
 }
 
 std::vector<KeyboardLayout> configuredKeyboardLayouts() { return environmentLayouts(); }
@@ -260,7 +262,7 @@ void setCurrentKeyboardLayout(std::optional<KeyboardLayout> layout) {
   {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
-    c.chosen = std::move(layout);
+    c.carried.set(layout);
   }
   callSelectionHooks();
 }
@@ -269,8 +271,8 @@ ScopedKeyboardLayout::ScopedKeyboardLayout(KeyboardLayout layout) {
   {
     Cache& c = cache();
     std::lock_guard lock(c.mutex);
-    previous_ = c.chosen;
-    c.chosen = std::move(layout);
+    previous_ = *c.carried;
+    c.carried.set(layout);
   }
   callSelectionHooks();
 }

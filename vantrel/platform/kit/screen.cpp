@@ -13,22 +13,20 @@ namespace vantrel {
 namespace {
 
 struct ScreenList {
+  using Screens = std::optional<std::vector<Screen::Ptr>>;
   ScreenList() = default;
-  explicit ScreenList(std::optional<std::vector<Screen::Ptr>> set) : screens(std::move(set)) {}
+  explicit ScreenList(const Screens& set) : carried(set) {}
 
   std::mutex mutex;
-  // Absent: the screen provider answers.
-  std::optional<std::vector<Screen::Ptr>> screens;
+  // The screens the host set; absent: the screen provider answers.
+  Carried<Screens> carried;
 };
 
 ScreenList& screenList() {
   // Per process: a thread of the parent may have held the lock at the fork.
-  // A child keeps the screens the host set when no thread of the parent was
-  // inside, else the screen provider answers.
+  // A child keeps the screens the host set.
   static constinit PerProcess<ScreenList> list;
-  return list.getCarrying([](const ScreenList& parents) {
-    return ScreenList(parents.screens);
-  });
+  return list.getCarrying();
 }
 
 }  // namespace
@@ -54,12 +52,14 @@ std::string Screen::description() const {
 
 namespace {
 
-std::optional<std::vector<Screen::Ptr>> exchangeScreenList(std::optional<std::vector<Screen::Ptr>> screens) {
+ScreenList::Screens exchangeScreenList(ScreenList::Screens screens) {
   if (screens) std::erase(*screens, nullptr);
+  ScreenList::Screens previous;
   ScreenList& list = screenList();
   std::lock_guard lock(list.mutex);
-  list.screens.swap(screens);
-  return screens;
+  previous = *list.carried;
+  list.carried.set(screens);
+  return previous;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ std::vector<Screen::Ptr> Screen::screens() {
   {
     ScreenList& list = screenList();
     std::lock_guard lock(list.mutex);
-    if (list.screens) return *list.screens;
+    if (const ScreenList::Screens& screens = *list.carried) return *screens;
   }
   // Outside the lock: the provider may take a while (an X server).
   auto provided = screenProvider()->screens();

@@ -14,7 +14,10 @@
 // display's monitors, or a provider put in its place), so a headless process
 // has no screen and windows report a scale factor of 1.0. The first screen
 // is the main screen. Screens are immutable; the list may be read and
-// replaced from any thread.
+// replaced from any thread. A forked child goes on with the list set in the
+// parent, whatever a thread of the parent was doing then; only a
+// replacement still under way at the fork may be missing there (the list
+// before it being kept).
 #pragma once
 
 #include <cstdint>

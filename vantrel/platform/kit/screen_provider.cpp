@@ -11,20 +11,17 @@ namespace {
 
 struct ProviderSlot {
   ProviderSlot() = default;
-  explicit ProviderSlot(std::shared_ptr<ScreenProvider> set) : provider(std::move(set)) {}
+  explicit ProviderSlot(const std::shared_ptr<ScreenProvider>& set) : carried(set) {}
 
   std::mutex mutex;
-  std::shared_ptr<ScreenProvider> provider;
+  Carried<std::shared_ptr<ScreenProvider>> carried;  // the provider the host set; null: the system's
 };
 
 ProviderSlot& providerSlot() {
   // Per process: a thread of the parent may have held the lock at the fork.
-  // A child keeps the provider the host set when no thread of the parent
-  // was inside, else the system's answers.
+  // A child keeps the provider the host set.
   static constinit PerProcess<ProviderSlot> slot;
-  return slot.getCarrying([](const ProviderSlot& parents) {
-    return ProviderSlot(parents.provider);
-  });
+  return slot.getCarrying();
 }
 
 const std::shared_ptr<ScreenProvider>& systemScreenProvider() {
@@ -38,24 +35,24 @@ std::shared_ptr<ScreenProvider> screenProvider() {
   ProviderSlot& slot = providerSlot();
   {
     std::lock_guard lock(slot.mutex);
-    if (slot.provider) return slot.provider;
+    if (const std::shared_ptr<ScreenProvider>& provider = *slot.carried) return provider;
   }
   return systemScreenProvider();
 }
 
 void setScreenProvider(std::shared_ptr<ScreenProvider> provider) {
+  std::shared_ptr<ScreenProvider> previous;  // released after the lock is
   ProviderSlot& slot = providerSlot();
   std::lock_guard lock(slot.mutex);
-  slot.provider.swap(provider);
-  // The old provider is released here, under the lock; providers keep no
-  // lock of their own while they go.
+  previous = *slot.carried;
+  slot.carried.set(provider);
 }
 
 ScopedScreenProvider::ScopedScreenProvider(std::shared_ptr<ScreenProvider> provider) {
   ProviderSlot& slot = providerSlot();
   std::lock_guard lock(slot.mutex);
-  previous_ = std::move(slot.provider);
-  slot.provider = std::move(provider);
+  previous_ = *slot.carried;
+  slot.carried.set(provider);
 }
 
 ScopedScreenProvider::~ScopedScreenProvider() { setScreenProvider(std::move(previous_)); }

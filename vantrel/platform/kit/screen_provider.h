@@ -11,7 +11,10 @@
 //   screenProvider()->createDisplayImage(1)      // its pixels of display 1
 //
 // A list set with `Screen::setScreens` / `ScopedScreens` comes before any
-// provider's. The provider may be read and replaced from any thread.
+// provider's. The provider may be read and replaced from any thread. A
+// forked child goes on with the provider set in the parent, whatever a
+// thread of the parent was doing then; only a replacement still under way
+// at the fork may be missing there (the provider before it being kept).
 #pragma once
 
 #include <cstdint>

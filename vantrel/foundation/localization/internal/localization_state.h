@@ -5,9 +5,9 @@
 // debug switches. Per process (localization.cpp keeps it in a `PerProcess`):
 // a forked child's first use makes its own, whose lock no thread of the
 // parent ever held. It carries over what the parent had chosen (the main
-// bundle, the language and its folder, the debug switches) when the
-// parent's lock was free at the fork, and starts afresh otherwise; the
-// missing-keys file stays the parent's.
+// bundle, the language and its folder, the debug switches), whatever a
+// thread of the parent was doing at the fork (a change under way then may
+// be missing); the missing-keys file stays the parent's.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "vantrel/core/internal/fork_generation.h"
 
 namespace vantrel {
 class Bundle;
@@ -24,19 +26,20 @@ class StreamWriter;
 namespace vantrel::foundation_internal {
 
 struct LocalizationState {
-  struct FromParent {};
+  // What a forked child carries over from its parent's state.
+  struct Chosen {
+    std::shared_ptr<Bundle> mainBundle;
+    std::shared_ptr<Bundle> englishBundle;
+    std::shared_ptr<Bundle> currentLanguageBundle;
+    std::optional<std::string> currentLanguage;
+    bool dollarWrapMissing = false;
+    bool logMissingKeys = false;
+  };
   LocalizationState() = default;
-  // What a forked child carries over from its parent's state; the caller
-  // holds `parents.mutex`.
-  LocalizationState(FromParent, const LocalizationState& parents);
+  explicit LocalizationState(const Chosen& parents) : carried(parents) {}
 
   std::mutex mutex;  // guards every field; never held while calling out
-  std::shared_ptr<Bundle> mainBundle;
-  std::shared_ptr<Bundle> englishBundle;
-  std::shared_ptr<Bundle> currentLanguageBundle;
-  std::optional<std::string> currentLanguage;
-  bool dollarWrapMissing = false;
-  bool logMissingKeys = false;
+  Carried<Chosen> carried;
   std::shared_ptr<StreamWriter> missingKeysWriter;
 };
 

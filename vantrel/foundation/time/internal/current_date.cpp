@@ -12,19 +12,17 @@ namespace {
 
 struct Fixed {
   Fixed() = default;
-  explicit Fixed(std::optional<Date> set) : now(set) {}
+  explicit Fixed(const std::optional<Date>& set) : carried(set) {}
 
   std::mutex mutex;
-  std::optional<Date> now;
+  Carried<std::optional<Date>> carried;  // the date a scope fixed
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// date a scope fixed in the parent when the parent's lock was free.
+// date a scope fixed in the parent.
 Fixed& fixed() {
   static constinit PerProcess<Fixed> state;
-  return state.getCarrying([](const Fixed& parents) {
-    return Fixed(parents.now);
-  });
+  return state.getCarrying();
 }
 
 }  // namespace
@@ -32,25 +30,22 @@ Fixed& fixed() {
 Date currentDate() {
   Fixed& f = fixed();
   std::lock_guard lock(f.mutex);
-  return f.now ? *f.now : std::chrono::system_clock::now();
+  const std::optional<Date>& now = *f.carried;
+  return now ? *now : std::chrono::system_clock::now();
 }
 
 ScopedCurrentDate::ScopedCurrentDate(Date now) {
   Fixed& f = fixed();
   std::lock_guard lock(f.mutex);
-  hadPrevious_ = f.now.has_value();
-  previous_ = f.now.value_or(Date{});
-  f.now = now;
+  hadPrevious_ = f.carried->has_value();
+  previous_ = f.carried->value_or(Date{});
+  f.carried.set(now);
 }
 
 ScopedCurrentDate::~ScopedCurrentDate() {
   Fixed& f = fixed();
   std::lock_guard lock(f.mutex);
-  if (hadPrevious_) {
-    f.now = previous_;
-  } else {
-    f.now.reset();
-  }
+  f.carried.set(hadPrevious_ ? std::optional<Date>(previous_) : std::nullopt);
 }
 
 }  // namespace vantrel::foundation_internal

@@ -12,20 +12,18 @@ namespace {
 
 struct LoadedPaths {
   LoadedPaths() = default;
-  explicit LoadedPaths(std::vector<std::string> loaded) : paths(std::move(loaded)) {}
+  explicit LoadedPaths(const std::vector<std::string>& loaded) : carried(loaded) {}
 
   std::mutex mutex;
-  std::vector<std::string> paths;
+  Carried<std::vector<std::string>> carried;  // the paths, in the order loaded
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// parent's list when the parent's lock was free.
+// parent's list.
 LoadedPaths& loaded() {
   // Never destroyed: bundles may be looked up during exit.
   static constinit PerProcess<LoadedPaths> instance;
-  return instance.getCarrying([](const LoadedPaths& parents) {
-    return LoadedPaths(parents.paths);
-  });
+  return instance.getCarrying();
 }
 
 }  // namespace
@@ -33,13 +31,15 @@ LoadedPaths& loaded() {
 void noteLoadedBundlePath(const std::string& path) {
   auto& state = loaded();
   std::lock_guard lock(state.mutex);
-  if (std::find(state.paths.begin(), state.paths.end(), path) == state.paths.end()) state.paths.push_back(path);
+  const std::vector<std::string>& paths = *state.carried;
+  if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
+  state.carried.change([&path](std::vector<std::string>& list) { list.push_back(path); });
 }
 
 std::vector<std::string> loadedBundlePaths() {
   auto& state = loaded();
   std::lock_guard lock(state.mutex);
-  return state.paths;
+  return *state.carried;
 }
 
 }  // namespace foundation_internal

@@ -32,19 +32,17 @@ namespace {
 
 struct Registration {
   Registration() = default;
-  explicit Registration(std::optional<std::string> registered) : identifier(std::move(registered)) {}
+  explicit Registration(const std::optional<std::string>& registered) : carried(registered) {}
 
   std::mutex mutex;
-  std::optional<std::string> identifier;
+  Carried<std::optional<std::string>> carried;  // the identifier registered
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// identifier registered in the parent when the parent's lock was free.
+// identifier registered in the parent.
 Registration& registration() {
   static constinit PerProcess<Registration> state;  // never destroyed: read by exit-time logging
-  return state.getCarrying([](const Registration& parents) {
-    return Registration(parents.identifier);
-  });
+  return state.getCarrying();
 }
 
 // Counted after each registration has taken effect.
@@ -75,7 +73,7 @@ std::optional<std::string> mainBundleIdentifier() {
   {
     Registration& state = registration();
     std::lock_guard lock(state.mutex);
-    if (state.identifier) return state.identifier;
+    if (const std::optional<std::string>& identifier = *state.carried) return identifier;
   }
   std::string contents;
   if (posix::readFile(mainBundlePath() + "/Info.json", contents)) return std::nullopt;
@@ -88,7 +86,7 @@ void registerMainBundleIdentifier(std::optional<std::string> identifier) {
   Registration& state = registration();
   {
     std::lock_guard lock(state.mutex);
-    state.identifier = std::move(identifier);
+    state.carried.set(identifier);
   }
   gRegistrations.fetch_add(1, std::memory_order_acq_rel);
 }

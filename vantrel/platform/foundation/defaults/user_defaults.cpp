@@ -332,38 +332,29 @@ std::string executableName() {
 // parent's part, whose lock a thread of the parent's (which the child does
 // not have) may have held at the fork, in the middle of a change. The
 // child's first call makes a part of its own, which no thread of the
-// parent ever locked: it carries the parent's data over when the parent's
-// lock was free at the fork (the data is whole then), and starts afresh
-// otherwise. The parents' parts stay as the fork left them, kept
-// (`keepParents`), never used again nor destroyed.
+// parent ever locked, with the data the parent's part showed at the fork
+// (its `carried`, read with no lock): whole, whatever a thread of the
+// parent was doing then (a change under way may be missing). The parents'
+// parts stay as the fork left them, kept (`keepParents`), never used
+// again nor destroyed.
 struct ProcessPart {
   explicit ProcessPart(std::uint64_t generation) : generation(generation) {}
   const std::uint64_t generation;  // `forkGeneration()` of the process that made it
-  std::mutex mutex;                // the derived part's data
+  std::mutex mutex;                // the derived part's data; one process's
 };
 
-// This process's part in `current`. A forked child's first call makes it:
-// `prepare(own)` before another thread can see it, then under its lock
-// `carry(parents, own)` when the parent's lock was free, else `fresh(own)`.
-// Neither waits for a lock of the parent's.
-template <class Part, class Prepare, class Carry, class Fresh>
-Part& processPart(std::atomic<Part*>& current, Prepare&& prepare, Carry&& carry, Fresh&& fresh) {
+// This process's part in `current`. A forked child's first call makes it,
+// with the parent's data, then `prepare(own)`, before another thread can
+// see it; it waits for no lock of the parent's.
+template <class Part, class Prepare>
+Part& processPart(std::atomic<Part*>& current, Prepare&& prepare) {
   const std::uint64_t generation = forkGeneration();
   Part* seen = current.load(std::memory_order_acquire);
   if (seen->generation == generation) [[likely]] return *seen;
-  auto own = std::make_unique<Part>(generation);
+  auto own = std::make_unique<Part>(generation, seen->carried.shown());
   prepare(*own);
-  // Other threads of the child find the part at once and wait for the
-  // carry, which itself waits for nothing.
-  std::unique_lock ownLock(own->mutex);
   while (!current.compare_exchange_weak(seen, own.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
     if (seen->generation == generation) return *seen;  // another thread was first
-  }
-  if (seen->mutex.try_lock()) {
-    carry(*seen, *own);
-    seen->mutex.unlock();
-  } else {
-    fresh(*own);  // a thread of the parent's was changing it at the fork
   }
   keepParents(std::unique_ptr<Part>(seen));
   return *own.release();
@@ -383,17 +374,16 @@ void dropProcessPart(std::atomic<Part*>& current) {
 
 // The shared store, per process: a forked child goes on with its parent's.
 struct SharedPart : ProcessPart {
-  using ProcessPart::ProcessPart;
-  std::shared_ptr<UserDefaults> standard;
+  explicit SharedPart(std::uint64_t generation) : ProcessPart(generation) {}
+  SharedPart(std::uint64_t generation, const std::shared_ptr<UserDefaults>& parents)
+      : ProcessPart(generation), carried(parents) {}
+  Carried<std::shared_ptr<UserDefaults>> carried;  // the standard store, once made
 };
 
 SharedPart& shared() {
   // Used by exit-time code; never destroyed.
   static constinit FirstUse<std::atomic<SharedPart*>> current;
-  return processPart(
-      current.get([] { return new SharedPart(forkGeneration()); }), [](SharedPart&) {},
-      [](SharedPart& parents, SharedPart& own) { own.standard = parents.standard; },
-      [](SharedPart&) {});  // a shared store made anew
+  return processPart(current.get([] { return new SharedPart(forkGeneration()); }), [](SharedPart&) {});
 }
 
 // The folder tests chose (nullopt: the usual one), read without a lock: a
@@ -669,19 +659,26 @@ void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept, co
 
 // This process's part of a store.
 struct UserDefaults::Part : ProcessPart {
-  using ProcessPart::ProcessPart;
-  std::shared_ptr<DomainWrites> domain;  // this process's, set before the part is used
+  // What a forked child keeps: the values the store had at the fork (the
+  // changes pending then are the parent's to write).
+  struct Read {
+    Values values;
+    std::map<std::string, PlatformValue> kept;  // unreadable entries, as read
+    bool reportedUnreadable = false;
+    bool reportedUnreadableEntries = false;
+  };
+  explicit Part(std::uint64_t generation) : ProcessPart(generation) {}
+  Part(std::uint64_t generation, const Read& parents) : ProcessPart(generation), carried(parents) {}
+
+  std::shared_ptr<DomainWrites> domain;  // one process's, set before the part is used
   const std::shared_ptr<StoreLife> life = std::make_shared<StoreLife>();
   // Under `mutex`:
-  Values values;
+  Carried<Read> carried;
   // The changes made through this store that it has not seen written yet
   // (each also pending with the domain until a write, any store's, writes
   // it): laid over the file whenever the store reads it.
   Changes pending;
-  std::map<std::string, PlatformValue> kept;  // unreadable entries, as read
   bool writeScheduled = false;
-  bool reportedUnreadable = false;
-  bool reportedUnreadableEntries = false;
 };
 
 struct UserDefaultsInternals {
@@ -831,23 +828,7 @@ UserDefaults::~UserDefaults() {
 }
 
 UserDefaults::Part& UserDefaults::part() const {
-  return processPart(
-      part_, [this](Part& p) { p.domain = domainWrites(directory_, domain_, path_); },
-      [](Part& parents, Part& p) {
-        // The values the store had at the fork; the changes pending then
-        // are the parent's to write.
-        p.values = parents.values;
-        p.kept = parents.kept;
-        p.reportedUnreadable = parents.reportedUnreadable;
-        p.reportedUnreadableEntries = parents.reportedUnreadableEntries;
-      },
-      [this](Part& p) {
-        // They were being changed at the fork: the file's instead.
-        foundation_internal::DefaultsFileContents contents = readFile(path_);
-        if (contents.outcome != ReadOutcome::ok) return;
-        p.values = std::move(contents.values);
-        p.kept = std::move(contents.kept);
-      });
+  return processPart(part_, [this](Part& p) { p.domain = domainWrites(directory_, domain_, path_); });
 }
 
 std::string UserDefaults::directory() {
@@ -862,29 +843,31 @@ void UserDefaults::setDirectoryForTesting(std::optional<std::string> directory) 
   SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
   chooseDirectory(std::move(directory));
-  dropped = std::move(state.standard);
+  dropped = *state.carried;
+  state.carried.set(nullptr);
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
   {
     SharedPart& state = shared();
     std::lock_guard lock(state.mutex);
-    if (state.standard) return state.standard;
+    if (const std::shared_ptr<UserDefaults>& standard = *state.carried) return standard;
   }
   // Made outside the lock: making one reads files and the directory.
   const std::string domain = mainBundleIdentifier().value_or(executableName());
-  auto made = create(domain);
+  const auto made = create(domain);  // let go of after the lock when another thread was first
   SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
-  if (!state.standard) state.standard = std::move(made);
-  return state.standard;
+  if (!*state.carried) state.carried.set(made);
+  return *state.carried;
 }
 
 void UserDefaults::resetStandardUserDefaults() {
   std::shared_ptr<UserDefaults> dropped;  // destroyed (and written) outside the lock
   SharedPart& state = shared();
   std::lock_guard lock(state.mutex);
-  dropped = std::move(state.standard);
+  dropped = *state.carried;
+  state.carried.set(nullptr);
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::create(std::string_view domain) {
@@ -942,12 +925,18 @@ void UserDefaults::adopt(Part& own, foundation_internal::DefaultsFileContents co
     return newest != written.end() && newest->second >= entry.second.order;
   });
   applyChanges(contents.values, &contents.kept, own.pending, written);
-  own.values = std::move(contents.values);
-  own.kept = std::move(contents.kept);
-  if (!own.kept.empty() && !own.reportedUnreadableEntries) {
-    own.reportedUnreadableEntries = true;
+  const bool reportEntries = !contents.kept.empty() && !own.carried->reportedUnreadableEntries;
+  own.carried.change([&contents, reportEntries](Part::Read& read) {
+    // Both copied before either is replaced: a copy that throws changes nothing.
+    Values values = contents.values;
+    std::map<std::string, PlatformValue> kept = contents.kept;
+    read.values = std::move(values);
+    read.kept = std::move(kept);
+    if (reportEntries) read.reportedUnreadableEntries = true;
+  });
+  if (reportEntries) {
     std::string keys;
-    for (const auto& [key, text] : own.kept) keys += (keys.empty() ? "" : ", ") + key;
+    for (const auto& [key, text] : own.carried->kept) keys += (keys.empty() ? "" : ", ") + key;
     qlog.error(fmt::format("User defaults file \"{}\": entries that cannot be read are kept unchanged: {}",
                            path_, keys));
   }
@@ -957,8 +946,8 @@ bool UserDefaults::reloadLocked(Part& own) {
   foundation_internal::DefaultsFileContents contents = readFile(path_);
   if (contents.outcome == ReadOutcome::unreadable) {
     std::lock_guard lock(own.mutex);
-    if (!own.reportedUnreadable) {
-      own.reportedUnreadable = true;
+    if (!own.carried->reportedUnreadable) {
+      own.carried.change([](Part::Read& read) { read.reportedUnreadable = true; });
       qlog.error(fmt::format("User defaults file \"{}\" cannot be read; its values are ignored", path_));
     }
     return false;  // what this store holds stays as it is
@@ -1005,8 +994,9 @@ std::optional<DefaultsValue> UserDefaults::object(std::string_view key) const {
   {
     Part& own = part();
     std::lock_guard lock(own.mutex);
-    const auto found = own.values.find(key);
-    if (found != own.values.end()) return found->second;
+    const Values& values = own.carried->values;
+    const auto found = values.find(key);
+    if (found != values.end()) return found->second;
   }
   if (global_) return global_->object(key);
   return std::nullopt;
@@ -1080,7 +1070,8 @@ bool UserDefaults::removeObject(std::string_view key) { return change(key, std::
 std::map<std::string, DefaultsValue> UserDefaults::dictionaryRepresentation() const {
   Part& own = part();
   std::lock_guard lock(own.mutex);
-  return {own.values.begin(), own.values.end()};
+  const Values& values = own.carried->values;
+  return {values.begin(), values.end()};
 }
 
 bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> value) {
@@ -1095,9 +1086,12 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   {
     std::lock_guard lock(own.mutex);
     if (const std::optional<DefaultsValue>& stored = *shared) {
-      own.values.insert_or_assign(std::string(key), *stored);
-    } else if (auto found = own.values.find(key); found != own.values.end()) {
-      own.values.erase(found);
+      own.carried.change(
+          [key, &stored](Part::Read& read) { read.values.insert_or_assign(std::string(key), *stored); });
+    } else if (own.carried->values.contains(key)) {
+      own.carried.change([key](Part::Read& read) {
+        if (const auto found = read.values.find(key); found != read.values.end()) read.values.erase(found);
+      });
     }
     // Numbered under the store's lock: of two changes of a key, the later
     // one made through this store has the higher number.
@@ -1218,8 +1212,8 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
                            std::get<std::string>(aside)));
     if (own != nullptr) {
       std::lock_guard lock(own->mutex);
-      current.values = own->values;
-      current.kept = own->kept;
+      current.values = own->carried->values;
+      current.kept = own->carried->kept;
     } else {
       std::lock_guard lock(domain.mutex);
       current.values = domain.known;

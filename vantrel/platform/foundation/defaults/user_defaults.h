@@ -85,8 +85,8 @@
 // at exit either), nor waits for them, nor reports them, and never waits
 // for a lock a thread of the parent held at the fork. What the child
 // changes itself is written by the child as usual. The child keeps the
-// values it had at the fork (the file's, when a thread of the parent was
-// changing them at that moment) until it next reads the file
+// values it had at the fork (without a change a thread of the parent was
+// making at that moment) until it next reads the file
 // (`synchronize`, or a write of its own); from then on it sees the file
 // and its own changes, as any other process does. Its new stores are made
 // in the folder in force in the parent at the fork (the one

@@ -11,16 +11,33 @@ namespace vantrel {
 
 namespace {
 
-// Takes the entries `remove` picks out of `entries` under the caller's lock;
-// the caller lets them go after the lock is released, since destroying a
-// handler runs the caller's code (a captured guard may call the centre).
+// The tokens of the entries `remove` picks, sorted. Picked once, from the
+// copy in use, for a change that takes them out of both copies of the
+// observers: an owner may go between the two.
 template <class Entries, class Remove>
-Entries takeOut(Entries& entries, Remove remove) {
-  Entries taken;
-  auto kept = std::stable_partition(entries.begin(), entries.end(), [&](const auto& e) { return !remove(e); });
+std::vector<std::uint64_t> pickedTokens(const Entries& entries, Remove remove) {
+  std::vector<std::uint64_t> tokens;
+  for (const auto& e : entries) {
+    if (remove(e)) tokens.push_back(e.token);
+  }
+  std::sort(tokens.begin(), tokens.end());
+  return tokens;
+}
+
+// Moves the entries whose token is in `tokens` (sorted) to the end of
+// `taken`, under the caller's lock; the caller lets them go after the lock
+// is released, since destroying a handler runs the caller's code (a
+// captured guard may call the centre). Takes all of them or, when making
+// room in `taken` throws, none.
+template <class Entries>
+void takeOut(Entries& entries, const std::vector<std::uint64_t>& tokens, Entries& taken) {
+  if (tokens.empty()) return;
+  taken.reserve(taken.size() + tokens.size());
+  auto kept = std::stable_partition(entries.begin(), entries.end(), [&tokens](const auto& e) {
+    return !std::binary_search(tokens.begin(), tokens.end(), e.token);
+  });
   std::move(kept, entries.end(), std::back_inserter(taken));
   entries.erase(kept, entries.end());
-  return taken;
 }
 
 bool ownerGone(const auto& e) { return e.owner.expired(); }
@@ -39,12 +56,18 @@ struct NotificationCenter::Observers {
     std::optional<std::string> name;
   };
 
+  // What the program added, which a forked child keeps. Both copies of
+  // an entry share its handler.
+  struct Added {
+    std::vector<Entry> entries;
+    std::uint64_t nextToken = 1;
+  };
+
   Observers() = default;
-  Observers(std::vector<Entry> copied, std::uint64_t next) : entries(std::move(copied)), nextToken(next) {}
+  explicit Observers(const Added& parents) : carried(parents) {}
 
   std::mutex mutex;
-  std::vector<Entry> entries;
-  std::uint64_t nextToken = 1;
+  Carried<Added> carried;
 };
 
 struct NotificationCenter::State {
@@ -56,12 +79,8 @@ NotificationCenter::NotificationCenter() : state_(std::make_unique<State>()) {}
 NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::Observers& NotificationCenter::observers() {
-  return state_->observers.getCarrying([](const Observers& parents) {
-    // A forked child's first use: the parent's observers are copied when
-    // no thread of the parent was changing them at the fork (their lock is
-    // free).
-    return Observers(parents.entries, parents.nextToken);
-  });
+  // A forked child's first use copies the parent's observers.
+  return state_->observers.getCarrying();
 }
 
 NotificationCenter& NotificationCenter::defaultCenter() {
@@ -71,30 +90,40 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, std::optional<std::string> name,
                                               Handler handler) {
-  auto kept = std::make_shared<const Observers::KeptHandler>(std::move(handler));
-  std::vector<Observers::Entry> gone;
+  const auto kept = std::make_shared<const Observers::KeptHandler>(std::move(handler));
+  std::vector<Observers::Entry> gone;  // both copies' entries, let go after the lock is released
   Observers& o = observers();
   std::lock_guard lock(o.mutex);
-  gone = takeOut(o.entries, ownerGone<Observers::Entry>);
-  const std::uint64_t token = o.nextToken++;
-  o.entries.push_back(Observers::Entry{std::move(kept), token, std::move(owner), std::move(name)});
-  return token;
+  const std::vector<std::uint64_t> expired = pickedTokens(o.carried->entries, ownerGone<Observers::Entry>);
+  return o.carried.change([&](Observers::Added& added) {
+    // Everything that may throw comes before the first change.
+    Observers::Entry entry{kept, added.nextToken, owner, name};
+    added.entries.reserve(added.entries.size() + 1);
+    takeOut(added.entries, expired, gone);
+    added.entries.push_back(std::move(entry));
+    return added.nextToken++;
+  });
 }
 
 void NotificationCenter::removeObserver(std::uint64_t token) {
   std::vector<Observers::Entry> gone;
   Observers& o = observers();
   std::lock_guard lock(o.mutex);
-  gone = takeOut(o.entries, [token](const Observers::Entry& e) { return e.token == token; });
+  const std::vector<std::uint64_t> removed =
+      pickedTokens(o.carried->entries, [token](const Observers::Entry& e) { return e.token == token; });
+  if (removed.empty()) return;
+  o.carried.change([&removed, &gone](Observers::Added& added) { takeOut(added.entries, removed, gone); });
 }
 
 void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner) {
   std::vector<Observers::Entry> gone;
   Observers& o = observers();
   std::lock_guard lock(o.mutex);
-  gone = takeOut(o.entries, [&owner](const Observers::Entry& e) {
+  const std::vector<std::uint64_t> removed = pickedTokens(o.carried->entries, [&owner](const Observers::Entry& e) {
     return e.owner.expired() || (!e.owner.owner_before(owner) && !owner.owner_before(e.owner));
   });
+  if (removed.empty()) return;
+  o.carried.change([&removed, &gone](Observers::Added& added) { takeOut(added.entries, removed, gone); });
 }
 
 void NotificationCenter::post(std::string_view name, std::shared_ptr<const void> object) {
@@ -108,8 +137,12 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
   {
     Observers& o = observers();
     std::lock_guard lock(o.mutex);
-    gone = takeOut(o.entries, ownerGone<Observers::Entry>);
-    for (const Observers::Entry& e : o.entries) {
+    const std::vector<Observers::Entry>& entries = o.carried->entries;
+    const std::vector<std::uint64_t> expired = pickedTokens(entries, ownerGone<Observers::Entry>);
+    if (!expired.empty()) {
+      o.carried.change([&expired, &gone](Observers::Added& added) { takeOut(added.entries, expired, gone); });
+    }
+    for (const Observers::Entry& e : entries) {
       if (e.name && *e.name != name) continue;
       if (auto owner = e.owner.lock()) due.push_back(Due{e.handler, e.token, std::move(owner)});
     }
@@ -122,8 +155,9 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
       // Looked up again: a handler that forked goes on in the child too.
       Observers& o = observers();
       std::lock_guard lock(o.mutex);
-      stillThere = std::any_of(o.entries.begin(), o.entries.end(),
-                               [&d](const Observers::Entry& e) { return e.token == d.token; });
+      const std::vector<Observers::Entry>& entries = o.carried->entries;
+      stillThere =
+          std::any_of(entries.begin(), entries.end(), [&d](const Observers::Entry& e) { return e.token == d.token; });
     }
     if (stillThere) (*d.handler)(notification);
     // A handler removed meanwhile goes now, not at the end of the post;

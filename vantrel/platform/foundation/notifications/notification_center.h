@@ -74,10 +74,10 @@ class NotificationCenter {
   void post(std::string_view name, std::shared_ptr<const void> object = nullptr);
 
  private:
-  // The observers, each process's own: a child forked while a thread of
-  // its parent was adding, removing or posting starts with none rather
-  // than wait for that thread's lock (it keeps a copy of the parent's
-  // observers otherwise).
+  // The observers, each process's own: a forked child starts with a copy
+  // of its parent's, whatever a thread of the parent was doing at the fork
+  // (an addition or removal under way then may be missing), and never
+  // waits for a lock a thread of the parent held.
   struct State;
   struct Observers;
   [[nodiscard]] Observers& observers();

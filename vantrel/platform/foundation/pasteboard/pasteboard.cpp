@@ -154,14 +154,17 @@ std::string PasteboardItem::description() const {
 // ---- Pasteboard ----
 
 struct Pasteboard::Model {
-  std::mutex mutex;
-  std::vector<PasteboardItem> items;
-  bool typesAbsent = false;
-  bool itemsAbsent = false;
+  struct Contents {
+    std::vector<PasteboardItem> items;
+    bool typesAbsent = false;
+    bool itemsAbsent = false;
+  };
 
   Model() = default;
-  Model(std::vector<PasteboardItem> copied, bool typesWereAbsent, bool itemsWereAbsent)
-      : items(std::move(copied)), typesAbsent(typesWereAbsent), itemsAbsent(itemsWereAbsent) {}
+  explicit Model(const Contents& parents) : carried(parents) {}
+
+  std::mutex mutex;
+  Carried<Contents> carried;
 };
 
 struct Pasteboard::State {
@@ -173,43 +176,50 @@ Pasteboard::Pasteboard(PasteboardName name) : name_(std::move(name)), state_(std
 Pasteboard::~Pasteboard() = default;
 
 Pasteboard::Model& Pasteboard::model() const {
-  return state_->model.getCarrying([](const Model& parents) {
-    // A forked child's first use: the parent's model is copied when no
-    // thread of the parent was changing it at the fork (its lock is free).
-    return Model(parents.items, parents.typesAbsent, parents.itemsAbsent);
-  });
+  // A forked child's first use copies the parent's model.
+  return state_->model.getCarrying();
 }
 
 void Pasteboard::clearContents() {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  m.items.clear();
+  m.carried.change([](Model::Contents& contents) { contents.items.clear(); });
 }
 
 void Pasteboard::writeItems(std::vector<PasteboardItem> items) {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (auto& item : items) m.items.push_back(std::move(item));
+  m.carried.change([&items](Model::Contents& contents) {
+    // All of them or, when a copy throws, none.
+    const std::size_t before = contents.items.size();
+    try {
+      contents.items.insert(contents.items.end(), items.begin(), items.end());
+    } catch (...) {
+      contents.items.erase(contents.items.begin() + static_cast<std::ptrdiff_t>(before), contents.items.end());
+      throw;
+    }
+  });
 }
 
 void Pasteboard::setTypesAbsent(bool absent) {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  m.typesAbsent = absent;
+  m.carried.change([absent](Model::Contents& contents) { contents.typesAbsent = absent; });
 }
 
 void Pasteboard::setItemsAbsent(bool absent) {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  m.itemsAbsent = absent;
+  m.carried.change([absent](Model::Contents& contents) { contents.itemsAbsent = absent; });
 }
 
 std::optional<std::vector<PasteboardType>> Pasteboard::types() const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  if (m.typesAbsent) return std::nullopt;
+  const Model::Contents& contents = *m.carried;
+  if (contents.typesAbsent) return std::nullopt;
   std::vector<PasteboardType> out;
-  for (const auto& item : m.items) {
+  for (const auto& item : contents.items) {
     for (auto& type : item.types()) {
       if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
     }
@@ -220,14 +230,15 @@ std::optional<std::vector<PasteboardType>> Pasteboard::types() const {
 std::optional<std::vector<PasteboardItem>> Pasteboard::pasteboardItems() const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  if (m.itemsAbsent) return std::nullopt;
-  return m.items;
+  const Model::Contents& contents = *m.carried;
+  if (contents.itemsAbsent) return std::nullopt;
+  return contents.items;
 }
 
 std::optional<Data> Pasteboard::dataForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (const auto& item : m.items) {
+  for (const auto& item : m.carried->items) {
     if (auto data = item.dataForType(type)) return data;
   }
   return std::nullopt;
@@ -236,7 +247,7 @@ std::optional<Data> Pasteboard::dataForType(const PasteboardType& type) const {
 std::optional<PropertyList> Pasteboard::propertyListForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (const auto& item : m.items) {
+  for (const auto& item : m.carried->items) {
     if (auto value = item.propertyListForType(type)) return value;
   }
   return std::nullopt;
@@ -245,7 +256,7 @@ std::optional<PropertyList> Pasteboard::propertyListForType(const PasteboardType
 std::optional<std::string> Pasteboard::stringForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (const auto& item : m.items) {
+  for (const auto& item : m.carried->items) {
     if (auto string = item.stringForType(type)) return string;
   }
   return std::nullopt;
@@ -255,12 +266,13 @@ std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
     const std::vector<PasteboardReadableClass>& classes) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  if (m.itemsAbsent) return std::nullopt;
+  const Model::Contents& contents = *m.carried;
+  if (contents.itemsAbsent) return std::nullopt;
   const auto wants = [&](PasteboardReadableClass c) {
     return std::find(classes.begin(), classes.end(), c) != classes.end();
   };
   std::vector<PasteboardObject> out;
-  for (const auto& item : m.items) {
+  for (const auto& item : contents.items) {
     // Each item gives at most one object: its URL when URLs are asked for,
     // else its plain string.
     if (wants(PasteboardReadableClass::url) && item.urlObject()) {

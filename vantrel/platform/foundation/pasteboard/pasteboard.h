@@ -285,9 +285,10 @@ class Pasteboard {
 
  private:
   PasteboardName name_;
-  // The items and flags, each process's own: a child forked while a thread
-  // of its parent was changing them starts empty rather than wait for that
-  // thread's lock (a child keeps a copy of what was there otherwise).
+  // The items and flags, each process's own: a forked child starts with a
+  // copy of its parent's, whatever a thread of the parent was doing at the
+  // fork (a change under way then may be missing), and never waits for a
+  // lock a thread of the parent held.
   struct State;
   struct Model;
   [[nodiscard]] Model& model() const;

@@ -11,23 +11,21 @@ namespace {
 
 struct VersionState {
   VersionState() = default;
-  VersionState(std::optional<OperatingSystemVersion> injected, std::int64_t reads) : injected(injected), reads(reads) {}
+  VersionState(const std::optional<OperatingSystemVersion>& injected, std::int64_t reads)
+      : carried(injected), reads(reads) {}
 
   std::mutex mutex;
-  std::optional<OperatingSystemVersion> injected;
+  Carried<std::optional<OperatingSystemVersion>> carried;  // the version a scope set
   std::atomic<std::int64_t> reads{0};
 };
 
 // Per process: a forked child's first use makes its own, which keeps the
-// version a scope set in the parent when the parent's lock was free.
+// version a scope set in the parent, and its count of reads.
 VersionState& versionState() {
   static constinit PerProcess<VersionState> state;
   return state.get([](VersionState* parents) {
     if (parents == nullptr) return VersionState();
-    const std::int64_t reads = parents->reads.load(std::memory_order_relaxed);  // whole, lock or not
-    if (!parents->mutex.try_lock()) return VersionState(std::nullopt, reads);
-    std::lock_guard adopted(parents->mutex, std::adopt_lock);
-    return VersionState(parents->injected, reads);
+    return VersionState(parents->carried.shown(), parents->reads.load(std::memory_order_relaxed));
   });
 }
 
@@ -39,7 +37,7 @@ OperatingSystemVersion operatingSystemVersion() {
   auto& state = versionState();
   state.reads.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard lock(state.mutex);
-  return state.injected.value_or(kDefaultVersion);
+  return state.carried->value_or(kDefaultVersion);
 }
 
 bool isOperatingSystemAtLeast(const OperatingSystemVersion& version) {
@@ -51,15 +49,15 @@ namespace foundation_internal {
 ScopedOperatingSystemVersion::ScopedOperatingSystemVersion(OperatingSystemVersion version) {
   auto& state = versionState();
   std::lock_guard lock(state.mutex);
-  previous_ = state.injected;
-  state.injected = version;
+  previous_ = *state.carried;
+  state.carried.set(version);
   readsAtStart_ = state.reads.load(std::memory_order_relaxed);
 }
 
 ScopedOperatingSystemVersion::~ScopedOperatingSystemVersion() {
   auto& state = versionState();
   std::lock_guard lock(state.mutex);
-  state.injected = previous_;
+  state.carried.set(previous_);
 }
 
 std::int64_t ScopedOperatingSystemVersion::reads() const {

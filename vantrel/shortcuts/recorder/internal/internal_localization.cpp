@@ -19,13 +19,19 @@ struct InternalLocalizationMaker {
 namespace {
 
 struct SharedTable {
+  using Source = recorder_internal::PreferredLocalizationsSource;
+  // What a forked child goes on with.
+  struct Chosen {
+    VantrelInternalLocalization* table = nullptr;  // made on first use
+    std::shared_ptr<const Source> source;          // a test's; null: the main bundle's
+  };
   SharedTable() = default;
-  SharedTable(VantrelInternalLocalization* made, recorder_internal::PreferredLocalizationsSource chosen)
-      : instance(made), source(std::move(chosen)) {}
+  explicit SharedTable(const Chosen& parents) : carried(parents), instance(parents.table) {}
 
   std::mutex mutex;  // guards making, retiring and the source
+  Carried<Chosen> carried;
+  // `carried->table`, for readers that take no lock.
   std::atomic<VantrelInternalLocalization*> instance{nullptr};
-  recorder_internal::PreferredLocalizationsSource source;
   // Tables replaced by a test's reset; kept so that references stay valid.
   std::vector<VantrelInternalLocalization*> retired;
 };
@@ -33,13 +39,11 @@ struct SharedTable {
 SharedTable& sharedTable() {
   // Per process: a thread of the parent may have held the lock at the fork,
   // making the table (which reads the main bundle's languages). A child
-  // goes on with the parent's table and source when no thread of the
-  // parent was inside, else makes its own table on first use (the parent's
-  // tables stay reachable, never destroyed).
+  // goes on with the parent's table and source as they were at the fork;
+  // when the parent's table was still being made, the child makes its own
+  // on first use (the parent's tables stay reachable, never destroyed).
   static constinit PerProcess<SharedTable> table;
-  return table.getCarrying([](const SharedTable& parents) {
-    return SharedTable(parents.instance.load(std::memory_order_relaxed), parents.source);
-  });
+  return table.getCarrying();
 }
 
 }  // namespace
@@ -48,10 +52,11 @@ VantrelInternalLocalization& VantrelInternalLocalization::si() {
   SharedTable& shared = sharedTable();
   if (VantrelInternalLocalization* existing = shared.instance.load(std::memory_order_acquire)) return *existing;
   std::lock_guard lock(shared.mutex);
-  if (VantrelInternalLocalization* existing = shared.instance.load(std::memory_order_relaxed)) return *existing;
-  const std::vector<std::string> preferred =
-      shared.source ? shared.source() : Bundle::main()->preferredLocalizations();
+  if (VantrelInternalLocalization* existing = shared.carried->table) return *existing;
+  const std::shared_ptr<const SharedTable::Source>& source = shared.carried->source;
+  const std::vector<std::string> preferred = source ? (*source)() : Bundle::main()->preferredLocalizations();
   VantrelInternalLocalization* made = InternalLocalizationMaker::make(preferred);
+  shared.carried.change([made](SharedTable::Chosen& chosen) { chosen.table = made; });
   shared.instance.store(made, std::memory_order_release);
   return *made;
 }
@@ -88,12 +93,15 @@ LocalizationMap commonLocalizationsMap(VantrelInternalLocalizationLanguage langu
 namespace recorder_internal {
 
 void resetInternalLocalizationForTesting(PreferredLocalizationsSource source) {
+  std::shared_ptr<const PreferredLocalizationsSource> next;
+  if (source) next = std::make_shared<const PreferredLocalizationsSource>(std::move(source));
+  std::shared_ptr<const PreferredLocalizationsSource> previous;  // destroyed after the lock is released
   SharedTable& shared = sharedTable();
   std::lock_guard lock(shared.mutex);
-  if (VantrelInternalLocalization* old = shared.instance.exchange(nullptr, std::memory_order_acq_rel)) {
-    shared.retired.push_back(old);
-  }
-  shared.source = std::move(source);
+  if (VantrelInternalLocalization* old = shared.carried->table) shared.retired.push_back(old);
+  previous = shared.carried->source;
+  shared.carried.set(SharedTable::Chosen{nullptr, next});
+  shared.instance.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace recorder_internal
