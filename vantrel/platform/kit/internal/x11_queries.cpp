@@ -41,13 +41,15 @@ using Deadline = std::chrono::steady_clock::time_point;
 // (status, versions, length).
 constexpr std::size_t kSetupHead = 8;
 
-// The server's answer to the set-up, read for the screen the display's
-// name chose; nullopt when its counts say more than it holds.
-std::optional<X11Setup> setupOf(const XcbConnection& c) {
+// The server's answer to the set-up, read for `screen` (by default the one
+// the display's name chose); nullopt when its counts say more than it
+// holds, or it has no such screen.
+std::optional<X11Setup> setupOf(const XcbConnection& c, int screen) {
   const xcb_setup_t* setup = xcb_get_setup(c.get());
   return setupFromReply(reinterpret_cast<const std::uint8_t*>(setup),
-                        kSetupHead + std::size_t{setup->length} * 4, c.screenNumber());
+                        kSetupHead + std::size_t{setup->length} * 4, screen);
 }
+std::optional<X11Setup> setupOf(const XcbConnection& c) { return setupOf(c, c.screenNumber()); }
 
 // The bytes of a reply libxcb handed out: its first 32, then its length in
 // 4-byte words.
@@ -134,54 +136,75 @@ desktop_internal::ServerCalls& serverCalls() {
 }
 
 // The server a display's name (empty: $DISPLAY) names: its host and display
-// number, whatever the screen ("unix" is this machine, as no host). A name
-// libxcb cannot parse names itself (such a display does not open).
-std::string serverOf(const std::string& displayName) {
+// number ("unix" is this machine, as no host: ":1", ":1.0" and "unix:1"
+// name one server), and the screen. A name libxcb cannot parse names
+// itself, screen 0 (such a display does not open).
+struct ServerScreen {
+  std::string server;
+  int screen = 0;
+};
+ServerScreen serverAndScreenOf(const std::string& displayName) {
   char* host = nullptr;
   int display = 0;
   int screen = 0;
   if (xcb_parse_display(displayName.empty() ? nullptr : displayName.c_str(), &host, &display, &screen) == 0) {
-    return displayName;
+    return {displayName, 0};
   }
   std::string server = host != nullptr && std::strcmp(host, "unix") != 0 ? host : "";
   std::free(host);
-  return server + ":" + std::to_string(display);
+  return {server + ":" + std::to_string(display), screen};
 }
+std::string serverOf(const std::string& displayName) { return serverAndScreenOf(displayName).server; }
 
-// The active window is asked often (a program may ask it in a loop), so
-// it is asked on a connection kept for the process and its server, by a
-// thread kept for them: a question costs its round trips, not a thread and
-// a connection set-up. The caller waits for its answer as a `ServerCalls`
-// caller does: at most kServerAnswerLimit, and not at all while the
-// server's thread is still on a question whose caller stopped waiting (a
-// server that stopped answering holds that one thread, never more). A
-// question to another server (another display named, $DISPLAY changed)
-// gets a thread and a connection of its own, and the one kept before ends
-// once it has answered what it was asked.
+// The active window is asked often (a program may ask it in a loop, of
+// one server or of several in turn), so it is asked on a connection kept
+// for the process and its server, by a thread kept for them: a question
+// costs its round trips, not a thread and a connection set-up. They are
+// kept by server (`serverAndScreenOf`), not by name: ":1", ":1.0" and
+// "unix:1" are asked on one connection, whose set-up holds the root of
+// every screen. The caller waits for its answer as a `ServerCalls` caller
+// does: at most kServerAnswerLimit, and not at all while the server's
+// thread is still on a question whose caller stopped waiting (a server
+// that stopped answering holds that one thread, never more, whatever other
+// servers are asked meanwhile). At most kKeptServers servers keep theirs:
+// a question to one more lets go of the least recently asked one with
+// nothing to do (its thread ends, closing its connection); one on a
+// question is let go of once it has answered it, if there are still too
+// many then.
+constexpr std::size_t kKeptServers = 4;
 
 // A question to a kept thread, its answer included; under the askers'
 // mutex.
 struct WindowQuestion {
   std::string displayName;  // never empty ($DISPLAY is read by the caller)
+  int screen = 0;           // the screen the name chose
   Deadline deadline;
   bool answered = false;
   std::optional<std::int64_t> pid;
 };
 
 // A thread kept to ask one server, as its callers see it; under the
-// askers' mutex.
+// askers' mutex. Each has its own wake-ups, so that a question wakes its
+// server's thread and an answer its server's callers, never the others.
+// Only the process that made it uses it: a forked child has askers of its
+// own (`ActiveWindowAskers`).
 struct WindowAsker {
   std::string server;  // serverOf the display names it is asked about
   std::deque<std::shared_ptr<WindowQuestion>> questions;  // not yet taken
   std::shared_ptr<WindowQuestion> current;                // taken, not yet answered
+  std::uint64_t lastAsked = 0;  // the askers' `asked` at its last question
   bool held = false;     // a caller stopped waiting for `current`
-  bool leaving = false;  // ends once `questions` is empty
+  bool leaving = false;  // ends once `questions` is empty (only set when it is)
+  std::condition_variable work;      // one process's: a question came, or it leaves
+  std::condition_variable answered;  // one process's: one of its questions was answered
+
+  [[nodiscard]] bool idle() const { return questions.empty() && current == nullptr; }
 };
 
-// The process's kept threads: at most one not leaving, and while held, one
-// a server. A forked child has none of its parent's threads: its first
-// question makes its own (the parent's connection is never used, nor
-// closed, there).
+// The process's kept threads: one a server, not counting those leaving;
+// past kKeptServers servers, only those on a question stay. A forked child
+// has none of its parent's threads: its first question makes its own (the
+// parent's connections are never used, nor closed, there).
 // A server that left a question unanswered, on the active window's thread
 // or on a `ServerCalls` thread of the screens and captures, makes every
 // question to it answer nullopt at once until that question has ended:
@@ -189,8 +212,8 @@ struct WindowAsker {
 // marked by its work, once destroyed).
 struct ActiveWindowAskers {
   std::mutex mutex;
-  std::condition_variable changed;  // a question came, or was answered
   std::vector<std::shared_ptr<WindowAsker>> askers;
+  std::uint64_t asked = 0;  // the questions so far: the askers' order of use
   std::vector<std::pair<std::string, std::shared_ptr<const std::atomic<bool>>>> unansweredCalls;
 };
 constinit PerProcess<ActiveWindowAskers> gActiveWindowAskers;
@@ -207,6 +230,24 @@ bool serverHeld(ActiveWindowAskers& state, const std::string& server) {
   return false;
 }
 
+// Under the mutex: while more than kKeptServers servers keep a thread, the
+// least recently asked idle one leaves (its thread is woken to end).
+// Those on a question stay until they have answered it.
+void letGoPastTheCap(ActiveWindowAskers& state) {
+  for (;;) {
+    std::size_t kept = 0;
+    WindowAsker* oldest = nullptr;
+    for (const auto& asker : state.askers) {
+      if (asker->leaving) continue;
+      ++kept;
+      if (asker->idle() && (oldest == nullptr || asker->lastAsked < oldest->lastAsked)) oldest = asker.get();
+    }
+    if (kept <= kKeptServers || oldest == nullptr) return;
+    oldest->leaving = true;
+    oldest->work.notify_one();
+  }
+}
+
 // Marks the end of a `ServerCalls` question's work when the work is
 // destroyed: after it ran, or at once when it was not run.
 struct CallEnd {
@@ -217,18 +258,20 @@ struct CallEnd {
   std::shared_ptr<std::atomic<bool>> ended;
 };
 
-// The kept thread's connection, with what it learnt of the server: the
-// root of the screen its display names and the atoms of the two
+// The kept thread's connection to its server, with what it learnt of it:
+// the roots of the screens asked about and the atoms of the two
 // properties (kept once the server has them; a name not yet interned is
-// asked again next time). It is opened, used and closed on that thread.
+// asked again next time). It is opened with the name of the question that
+// finds none (any name of the server), and used for every screen of that
+// server; opened, used and closed on that thread.
 class ActiveWindowConnection {
  public:
-  std::optional<std::int64_t> ask(const std::string& displayName, Deadline deadline) {
-    const bool kept = connection_ && name_ == displayName;
-    if (!kept) open(displayName, deadline);
+  std::optional<std::int64_t> ask(const WindowQuestion& question) {
+    const bool kept = connection_ != nullptr;
+    if (!kept) open(question.displayName, question.deadline);
     if (!connection_) return std::nullopt;
-    connection_->setDeadline(deadline);
-    auto pid = askPid();
+    connection_->setDeadline(question.deadline);
+    auto pid = askPid(question.screen);
     if (!connection_->isOpen()) {
       // A reply that came too late, or a server gone: the next question
       // asks afresh. A kept connection finds its server gone (ended, or
@@ -236,7 +279,7 @@ class ActiveWindowConnection {
       // on a new connection.
       const bool lost = xcb_connection_has_error(connection_->get()) != 0;
       connection_.reset();
-      if (lost && kept) return ask(displayName, deadline);
+      if (lost && kept) return ask(question);
     } else {
       // The server sends some events to every client (MappingNotify):
       // dropped, so none piles up on a connection kept for long.
@@ -248,15 +291,25 @@ class ActiveWindowConnection {
  private:
   void open(const std::string& displayName, Deadline deadline) {
     connection_.reset();
-    name_ = displayName;
+    roots_.clear();
     activeAtom_ = XCB_ATOM_NONE;
     pidAtom_ = XCB_ATOM_NONE;
     auto connection = std::make_unique<XcbConnection>(displayName, deadline);
-    if (!connection->isOpen()) return;
-    const auto setup = setupOf(*connection);
-    if (!setup) return;
-    root_ = setup->root;
+    if (!connection->isOpen() || !setupOf(*connection)) return;
     connection_ = std::move(connection);
+  }
+
+  // The root window of the server's screen `screen`, read from the set-up
+  // once; nothing when the server has no such screen.
+  std::optional<xcb_window_t> rootOf(int screen) {
+    const auto at = static_cast<std::size_t>(screen);
+    if (screen >= 0 && at < roots_.size() && roots_[at] != XCB_WINDOW_NONE) return roots_[at];
+    const auto setup = setupOf(*connection_, screen);
+    if (!setup) return std::nullopt;
+    // A screen the set-up has: its number is below its count of screens (a byte).
+    if (at >= roots_.size()) roots_.resize(at + 1, XCB_WINDOW_NONE);
+    roots_[at] = setup->root;
+    return setup->root;
   }
 
   // The first 32-bit item of a window property of the given type; nothing
@@ -277,8 +330,10 @@ class ActiveWindowConnection {
                                       type);
   }
 
-  std::optional<std::int64_t> askPid() {
-    const auto active = firstItem(root_, activeAtom_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+  std::optional<std::int64_t> askPid(int screen) {
+    const auto root = rootOf(screen);
+    if (!root) return std::nullopt;
+    const auto active = firstItem(*root, activeAtom_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
     const auto pid = firstItem(*active, pidAtom_, "_NET_WM_PID", XCB_ATOM_CARDINAL);
     if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
@@ -286,8 +341,7 @@ class ActiveWindowConnection {
   }
 
   std::unique_ptr<XcbConnection> connection_;
-  std::string name_;
-  xcb_window_t root_ = XCB_WINDOW_NONE;
+  std::vector<xcb_window_t> roots_;  // by screen; XCB_WINDOW_NONE: not read yet
   xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
   xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
 };
@@ -298,7 +352,7 @@ void serveActiveWindowQuestions(ActiveWindowAskers& state, const std::shared_ptr
   ActiveWindowConnection connection;
   std::unique_lock lock(state.mutex);
   for (;;) {
-    state.changed.wait(lock, [&] { return !asker->questions.empty() || asker->leaving; });
+    asker->work.wait(lock, [&] { return !asker->questions.empty() || asker->leaving; });
     if (asker->questions.empty()) break;
     asker->current = std::move(asker->questions.front());
     asker->questions.pop_front();
@@ -306,7 +360,7 @@ void serveActiveWindowQuestions(ActiveWindowAskers& state, const std::shared_ptr
     lock.unlock();
     std::optional<std::int64_t> pid;
     try {
-      pid = connection.ask(question.displayName, question.deadline);
+      pid = connection.ask(question);
     } catch (...) {
       // No memory for a connection or a name: no answer, and the thread
       // serves on.
@@ -316,9 +370,12 @@ void serveActiveWindowQuestions(ActiveWindowAskers& state, const std::shared_ptr
     asker->current->answered = true;
     asker->current = nullptr;
     asker->held = false;
+    // Servers asked while this one was on its question may have passed
+    // the cap: one of them, maybe this one, leaves now.
+    letGoPastTheCap(state);
     // Woken without the lock held, so that the caller need not wait for it.
     lock.unlock();
-    state.changed.notify_all();
+    asker->answered.notify_all();
     lock.lock();
   }
   std::erase(state.askers, asker);
@@ -364,38 +421,41 @@ std::optional<std::int64_t> activeWindowProcessIdentifier(const std::string& dis
   std::optional<std::string> name = displayToAsk(displayName);
   if (!name) return std::nullopt;
   const Deadline deadline = deadlineAfter(desktop_internal::kServerAnswerLimit);
-  const std::string server = serverOf(*name);
+  ServerScreen asked = serverAndScreenOf(*name);
   auto question = std::make_shared<WindowQuestion>();
   question->displayName = std::move(*name);
+  question->screen = asked.screen;
   question->deadline = deadline;
 
   ActiveWindowAskers& state = gActiveWindowAskers.get();
   std::unique_lock lock(state.mutex);
-  std::shared_ptr<WindowAsker> asker;
   // That server left an earlier question unanswered: this one would wait
   // the same way.
-  if (serverHeld(state, server)) return std::nullopt;
+  if (serverHeld(state, asked.server)) return std::nullopt;
+  std::shared_ptr<WindowAsker> asker;
   for (const auto& kept : state.askers) {
-    if (kept->server == server && !kept->leaving) asker = kept;
+    if (kept->server == asked.server && !kept->leaving) asker = kept;
   }
-  if (!asker) {
+  const bool started = asker == nullptr;
+  if (started) {
     asker = std::make_shared<WindowAsker>();
-    asker->server = server;
+    asker->server = std::move(asked.server);
+    state.askers.reserve(state.askers.size() + 1);  // no throw once the thread runs
     try {
       std::thread(serveActiveWindowQuestions, std::ref(state), asker).detach();
     } catch (const std::system_error&) {
       return std::nullopt;  // no thread to ask with
     }
-    // The thread kept for the server asked before ends once it has
-    // answered what it was asked.
-    for (const auto& kept : state.askers) kept->leaving = true;
     state.askers.push_back(asker);
   }
+  asker->lastAsked = ++state.asked;
   asker->questions.push_back(question);
+  // One server more than the cap: the least recently asked idle one leaves.
+  if (started) letGoPastTheCap(state);
   lock.unlock();
-  state.changed.notify_all();
+  asker->work.notify_one();
   lock.lock();
-  if (state.changed.wait_until(lock, deadline, [&] { return question->answered; })) return question->pid;
+  if (asker->answered.wait_until(lock, deadline, [&] { return question->answered; })) return question->pid;
   // Not answered in time: a question not yet taken is not asked at all; the
   // one the thread is on holds back the server's questions until it ends.
   const auto queued = std::find(asker->questions.begin(), asker->questions.end(), question);

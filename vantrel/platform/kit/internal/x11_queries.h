@@ -22,19 +22,23 @@
 // - stopped while a connection to it was being set up (libxcb has no limit
 //   there either, and the library's other opens wait for their turn
 //   meanwhile): until that server answers or goes away, the questions to
-//   every display answer nullopt, after 5 s, and at once while the thread
-//   of an earlier question to that display still waits for its turn.
+//   every display that open a connection answer nullopt, after 5 s, and
+//   at once while the thread of an earlier question to that display still
+//   waits for its turn; the active window's questions to a server whose
+//   connection is kept are answered as usual.
 // The active window's question asks the server on a thread the process
-// keeps for it with its connection (one connection and one thread for the
-// server $DISPLAY, or the name given, names: a question about another
-// server replaces both; a lost connection is opened again at the next
-// question). The caller waits at most 5 s as above, and answers nullopt
-// at once while the thread is still on a question whose caller stopped
-// waiting; a name that names no display (empty, $DISPLAY unset or empty)
-// answers nullopt at once, with nothing started. Each of the thread's
-// waits for a reply ends with its caller's. A forked child asks on a
-// thread and a connection of its own (the parent's are never used, nor
-// closed, there).
+// keeps for it with its connection: one thread and one connection a
+// server, whatever names it (":1", ":1.0" and "unix:1" name one), for up
+// to 4 servers asked in any order; a question to one more lets go of the
+// least recently asked one with no question under way, and a lost
+// connection is opened again at the next question. The caller waits at
+// most 5 s as above, and answers nullopt at once while that server's
+// thread is still on a question whose caller stopped waiting (other
+// servers are asked as usual); a name that names no display (empty,
+// $DISPLAY unset or empty) answers nullopt at once, with nothing started.
+// Each of the thread's waits for a reply ends with its caller's. A forked
+// child asks on threads and connections of its own (the parent's are
+// never used, nor closed, there).
 // Several threads may ask at once. Without X11 in the build every answer
 // is nullopt. libxcb's headers stay in the .cpp file.
 #pragma once
