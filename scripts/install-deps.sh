@@ -40,6 +40,8 @@ packages=(
   libcurl4-openssl-dev
   # regenerating the generators' reference sequences (scripts/random_reference_vectors.py)
   python3
+  # the fork-lock check reads the library through libclang (scripts/check-fork-locks.sh)
+  python3-clang-14
   # URL parsing and validation (RFC 3986)
   liburiparser-dev
   # the JSON reader (header-only)

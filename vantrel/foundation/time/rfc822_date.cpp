@@ -29,6 +29,7 @@ constexpr std::string_view kDateFormatsWithoutComma[] = {
 // formatter would let two threads' attempts change each other's pattern.
 // One per thread keeps each thread's attempts its own.
 DateFormatter& helperFormatter() {
+  // one thread's: no other thread is given this thread's formatter
   constinit thread_local ThreadCache<DateFormatter> formatter;
   return formatter.get([] {
     auto f = std::make_unique<DateFormatter>();

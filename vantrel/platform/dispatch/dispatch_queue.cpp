@@ -226,7 +226,8 @@ constexpr int kDrainBatch = 64;
 constexpr int kLingerTurns = 8;
 
 // The pool the calling thread works for, if any (a forked child's thread
-// that was a worker in the parent works for no pool of the child).
+// that was a worker in the parent works for no pool of the child). One
+// process's: only compared with the process's own pool, never used.
 constinit thread_local const Pool* tPoolWorker = nullptr;
 
 // Never destroyed: workers outlive every static destructor. In a forked

@@ -239,7 +239,7 @@ struct LogFileWriter::State {
   std::vector<std::size_t> ends;  // where each entry ends in `buffer`
   bool failureReported = false;
 
-  std::mutex mutex;
+  std::mutex mutex;  // one process's, as the whole state
   std::vector<Entry> pending;
   std::shared_ptr<const void> keepAlive;  // while entries are queued
   std::uint64_t enqueued = 0;             // the number of the last entry queued
@@ -255,7 +255,7 @@ struct LogFileWriter::State {
   // them. A flag and a condition variable rather than a timed mutex:
   // waiting for it has a deadline at exit.
   bool writing = false;
-  std::condition_variable writerDone;
+  std::condition_variable writerDone;  // one process's
 };
 
 LogFileWriter::LogFileWriter(Passkey, const URL& url, std::string_view owner, DateAppender appendDate,

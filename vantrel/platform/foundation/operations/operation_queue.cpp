@@ -32,7 +32,7 @@ namespace {
 // the last reference. Its code goes after it.
 struct Hold {
   core_internal::ClosureCode code;  // declared first: let go last
-  std::shared_ptr<Operation> operation;
+  std::shared_ptr<Operation> operation;  // program-owned
 };
 
 // The change being announced on this thread (the outermost one): the queues
@@ -551,7 +551,7 @@ thread_local Turn* turning = nullptr;
 // of its readiness announced within its own answer (an `isReady()` that
 // cancels its operation) is in that answer, so the queue neither counts it
 // nor asks again for it, which would ask it without end.
-thread_local const Operation* asking = nullptr;
+thread_local const Operation* asking = nullptr;  // program-owned
 
 }  // namespace
 
