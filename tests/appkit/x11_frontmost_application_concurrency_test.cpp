@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/appkit/x11_active_window_support.h"
 #include "tests/support/xvfb_server.h"
 #include "vantrel/platform/kit/proc_running_applications.h"
 
@@ -24,24 +25,8 @@ namespace vantrel::x11_frontmost_application_concurrency_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Makes a window owned by this process the display's active window.
-void makeActiveWindow(Display* display) {
-  const Window root = DefaultRootWindow(display);
-  const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
-  const auto owner = static_cast<unsigned long>(::getpid());
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&owner), 1);
-  XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
-  XSync(display, False);
-}
-
-int threadCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
+using testing::makeActiveWindow;
+using testing::threadCount;
 
 // Two servers asked from two threads each, by two names each, while a fifth
 // thread asks displays that have no server, one after the other: eight

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/system_call_count.h"
+#include "tests/appkit/x11_active_window_support.h"
 #include "tests/support/xvfb_server.h"
 #include "vantrel/platform/kit/proc_running_applications.h"
 #include "vantrel/platform/kit/workspace.h"
@@ -33,31 +34,13 @@ namespace vantrel::x11_frontmost_application_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::makeActiveWindow;
+using testing::threadCount;
 
 // The longest a question waits for a server (kServerAnswerLimit), and what
 // a busy machine may add to it.
 constexpr auto kAnswerLimit = std::chrono::milliseconds(5000);
 constexpr auto kSlack = std::chrono::milliseconds(3000);
-
-// Makes a window owned by process `pid` (its "_NET_WM_PID") the display's
-// active window, as a window manager would.
-void makeActiveWindow(Display* display, pid_t pid) {
-  const Window root = DefaultRootWindow(display);
-  const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
-  const auto owner = static_cast<unsigned long>(pid);
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&owner), 1);
-  XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
-  XSync(display, False);
-}
-
-// The process's threads.
-int threadCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
 
 pid_t frontmostPid(RunningApplicationsSource& source) {
   const auto frontmost = source.frontmostApplication();

@@ -4,20 +4,18 @@
 // reads that state again and again, under the state's lock. A child used
 // to keep it only when no parent thread held the lock at the fork, and
 // silently lost it otherwise.
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/config_home_folder.h"
 #include "tests/foundation/localization_test_support.h"
 #include "tests/support/busy_forks.h"
 #include "tests/support/fork_during_calls.h"
@@ -130,34 +128,12 @@ const Case kCases[] = {
      [] { (void)CommandLineMainLoop::onEnding(); }, [] { return static_cast<bool>(CommandLineMainLoop::onEnding()); }},
 };
 
-// The stores the children and the parent make go to a folder of the
-// test's, never the user's.
-class TestFolder {
- public:
-  TestFolder() {
-    std::string folder = (std::filesystem::temp_directory_path() / "vantrel-carried-state-XXXXXX").string();
-    if (::mkdtemp(folder.data()) != nullptr) path_ = folder;
-    ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-  }
-  ~TestFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  [[nodiscard]] bool made() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
-
 class CarriedStateFork : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CarriedStateFork, AChildKeepsWhatTheProgramSetWhileAParentThreadReadsIt) {
   VANTREL_SKIP_FORKS_UNDER_SANITIZERS();
   testing::BusyForks forks;  // first: its exit hook runs after the library's
-  const TestFolder folder;
-  ASSERT_TRUE(folder.made());
+  const testing::ConfigHomeFolder folder;
   const Case& c = GetParam();
   const std::shared_ptr<void> set = c.set();
   {

@@ -4,19 +4,17 @@
 // found the parent's lock held (by a thread it does not have) used to wait
 // for ever. Two moments per call: a thread that makes the call again and
 // again, and a thread that makes it for the first time in a fresh process.
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/config_home_folder.h"
 #include "tests/support/busy_forks.h"
 #include "tests/support/fork_during_calls.h"
 #include "tests/support/spawn_self.h"
@@ -108,34 +106,12 @@ const Call kCalls[] = {
      [] { (void)characterCount("e\xcc\x81x"); }},
 };
 
-// The children's and the parent's stores go to a folder of the test's,
-// never the user's.
-class TestFolder {
- public:
-  TestFolder() {
-    std::string folder = (std::filesystem::temp_directory_path() / "vantrel-library-locks-XXXXXX").string();
-    if (::mkdtemp(folder.data()) != nullptr) path_ = folder;
-    ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-  }
-  ~TestFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  [[nodiscard]] bool made() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
-
 class LibraryLockFork : public ::testing::TestWithParam<Call> {};
 
 TEST_P(LibraryLockFork, ChildrenMakeTheCallWhileAParentThreadRepeatsIt) {
   VANTREL_SKIP_FORKS_UNDER_SANITIZERS();
   testing::BusyForks forks;  // first: its exit hook runs after the library's
-  const TestFolder folder;
-  ASSERT_TRUE(folder.made());
+  const testing::ConfigHomeFolder folder;
   const Call& call = GetParam();
   if (call.before != nullptr) std::thread(call.before).join();
   testing::RepeatingThreads parent;
@@ -156,8 +132,7 @@ TEST_P(LibraryLockFork, ChildrenMakeTheCallWhileAParentThreadRepeatsIt) {
 // while the program forks; the child makes it too.
 TEST_P(LibraryLockFork, FirstCallsAlone) {
   if (std::getenv(kAloneVariable) == nullptr) GTEST_SKIP() << "runs as a program of its own only";
-  const TestFolder folder;
-  ASSERT_TRUE(folder.made());
+  const testing::ConfigHomeFolder folder;
   const Call& call = GetParam();
   if (call.before != nullptr) std::thread(call.before).join();
   const testing::FirstCallFigures figures = testing::forkDuringFirstCalls(
