@@ -16,6 +16,9 @@
 // up every other caller, and it must not wait for a thread that is itself
 // calling `once`. A block that throws counts as run: the exception reaches
 // the caller, and the token stays taken (no later call runs a block for it).
+// A forked child goes on with the tokens taken in its parent, a block
+// running there at the fork included, whatever the parent's threads were
+// doing then, and never waits for the parent's lock.
 // `onMainQueueDelayedOrManual`: the delayed run happens on the main queue
 // (served by the main thread's run loop); the trigger runs the closure on
 // the calling thread, every time it is called. Between a trigger on another
