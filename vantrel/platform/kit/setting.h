@@ -44,7 +44,9 @@ namespace vantrel VANTREL_API {
 template <class T>
 class Setting {
  public:
-  explicit Setting(T initial) : initial_(initial), current_(wordOf(new Value(std::move(initial)))) {}
+  explicit Setting(T initial) : initial_(initial), current_(wordOf(new Value(std::move(initial)))) {
+    whole_.store(valueOf(current_.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+  }
 
   // Settings are identities; copying one would fork it.
   Setting(const Setting&) = delete;
@@ -67,6 +69,14 @@ class Setting {
   }
   void set(T value) {
     const std::uint64_t replaced = current_.exchange(wordOf(new Value(std::move(value))), std::memory_order_acq_rel);
+    // The current value's address, whole, even when a write beside this
+    // one had put an older one there.
+    for (Value* now = valueOf(current_.load());;) {
+      whole_.store(now);
+      Value* const after = valueOf(current_.load());
+      if (after == now) break;
+      now = after;
+    }
     Value* old = valueOf(replaced);
     old->readsBegun = static_cast<std::uint16_t>(replaced >> kPointerBits);
     // The values replaced earlier and still read: those whose reads have
@@ -134,6 +144,9 @@ class Setting {
   const T initial_;
   // The current value's address and, above it, the reads begun on it.
   mutable std::atomic<std::uint64_t> current_;
+  // A current value's address, whole: the one tools that look for
+  // pointers (a leak checker) find, since the word's count hides it.
+  std::atomic<Value*> whole_{nullptr};
   std::atomic<Value*> replaced_{nullptr};
 };
 
