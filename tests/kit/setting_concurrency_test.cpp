@@ -53,7 +53,11 @@ class StuckReader {
       holdCopies = true;
       (void)setting.get();
     });
-    while (!gInsideCopy.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!gInsideCopy.load() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!gInsideCopy.load()) ADD_FAILURE() << "the reader never began its copy";
   }
   ~StuckReader() { release(); }
   void release() {
