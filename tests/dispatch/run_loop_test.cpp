@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -288,6 +289,57 @@ TEST(RunLoopTest, AHandlerThatInvalidatesItsTimerIsDestroyedAsItReturns) {
     loop->run(Clock::now());
     EXPECT_TRUE(aliveInside);
     EXPECT_TRUE(capture.expired());
+  });
+}
+
+// Another thread adds timers and sources to a loop its thread is not
+// running, and undoes all but a few: the loop lets the undone ones go
+// without waiting for a pass, holding at most about twice what is live, and
+// the live ones still fire in the order they were added.
+TEST(RunLoopTest, ALoopNotRunLetsGoOfWhatWasUndone) {
+  onFreshThread([] {
+    auto loop = RunLoop::current();
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    constexpr int kAdds = 20'000;
+    constexpr int kLiveEvery = 1'000;
+    std::vector<int> fired;
+    std::vector<std::shared_ptr<RunLoopTimer>> liveTimers;
+    std::vector<std::shared_ptr<RunLoopSource>> liveSources;
+    std::vector<std::weak_ptr<RunLoopTimer>> timers;
+    std::vector<std::weak_ptr<RunLoopSource>> sources;
+    std::thread([&] {
+      for (int i = 0; i < kAdds; ++i) {
+        auto timer = timerIn(0s, 0s, [&fired, i](const std::shared_ptr<RunLoopTimer>&) { fired.push_back(i); });
+        loop->addTimer(timer);
+        timers.push_back(timer);
+        auto source = loop->addReadSource(fds[0], [] {});
+        sources.push_back(source);
+        if (i % kLiveEvery == 0) {
+          liveTimers.push_back(timer);
+          liveSources.push_back(source);
+        } else {
+          timer->invalidate();
+          source->cancel();
+        }
+      }
+    }).join();
+    const auto alive = [](const auto& weaks) {
+      return std::count_if(weaks.begin(), weaks.end(), [](const auto& w) { return !w.expired(); });
+    };
+    const long live = kAdds / kLiveEvery;
+    // Twice the live ones, and the few a list holds before its first sweep.
+    const long bound = 2 * live + 64;
+    EXPECT_LE(alive(timers) - live, bound);
+    EXPECT_LE(alive(sources) - live, bound);
+
+    for (auto& source : liveSources) source->cancel();
+    loop->run(Clock::now());
+    std::vector<int> expected;
+    for (int i = 0; i < kAdds; i += kLiveEvery) expected.push_back(i);
+    EXPECT_EQ(fired, expected);
+    ::close(fds[0]);
+    ::close(fds[1]);
   });
 }
 

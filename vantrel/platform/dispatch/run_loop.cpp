@@ -80,10 +80,35 @@ struct RunLoop::Lists {
     std::string mode;
   };
   struct Part {
-    std::mutex mutex;  // guards the two lists
+    std::mutex mutex;  // guards the lists and their sweep marks
     std::vector<TimerEntry> timers;
     std::vector<SourceEntry> sources;
+    // The size at which an add sweeps the list (see `sweep`).
+    std::size_t sweepTimersAt = kFirstSweep;
+    std::size_t sweepSourcesAt = kFirstSweep;
   };
+  static constexpr std::size_t kFirstSweep = 64;
+
+  // Moves the entries that are gone (an invalidated timer, a cancelled
+  // source) out of `list` into `out`, keeping the others in order, and marks
+  // the next sweep at twice what is left. A pass of the loop sweeps; so does
+  // an add that finds the list at its mark, so a loop that is not run for a
+  // while (its thread busy elsewhere) holds at most twice the entries still
+  // live, for a constant cost per add on average. Under the lock; `out` is
+  // destroyed after it (what goes may be the last hold on a timer).
+  template <class Entry>
+  static void sweep(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out) {
+    auto gone = std::stable_partition(list.begin(), list.end(), [](const Entry& e) { return !isGone(e); });
+    std::move(gone, list.end(), std::back_inserter(out));
+    list.erase(gone, list.end());
+    sweepAt = std::max(kFirstSweep, 2 * list.size());
+  }
+  template <class Entry>
+  static void sweepWhenDue(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out) {
+    if (list.size() >= sweepAt) sweep(list, sweepAt, out);
+  }
+  static bool isGone(const TimerEntry& e) { return !e.timer->isValid(); }
+  static bool isGone(const SourceEntry& e) { return e.source->isCancelled(); }
   PerProcessPart<Part> part;
 
   Part& here() { return part.get(); }
@@ -193,10 +218,12 @@ void RunLoop::addTimer(const std::shared_ptr<RunLoopTimer>& timer, std::string_v
   if (RunLoop* loop = inThisProcess(); loop != this) return loop->addTimer(timer, mode);
   if (!timer) return;
   if (timer->scheduled_.exchange(true)) fatal("A RunLoopTimer can be added to one run loop only, once");
+  std::vector<Lists::TimerEntry> gone;  // released outside the lock
   {
     Lists::Part& lists = lists_->here();
     std::lock_guard lock(lists.mutex);
     lists.timers.push_back(Lists::TimerEntry{timer, std::string(mode)});
+    Lists::sweepWhenDue(lists.timers, lists.sweepTimersAt, gone);
   }
   wakeUp();
 }
@@ -206,10 +233,12 @@ std::shared_ptr<RunLoopSource> RunLoop::addReadSource(int fd, std::function<void
   if (RunLoop* loop = inThisProcess(); loop != this) return loop->addReadSource(fd, std::move(handler), mode);
   auto source = std::make_shared<RunLoopSource>(RunLoopSource::Passkey{}, fd, std::move(handler),
                                                 weak_from_this());
+  std::vector<Lists::SourceEntry> gone;  // released outside the lock
   {
     Lists::Part& lists = lists_->here();
     std::lock_guard lock(lists.mutex);
     lists.sources.push_back(Lists::SourceEntry{source, std::string(mode)});
+    Lists::sweepWhenDue(lists.sources, lists.sweepSourcesAt, gone);
   }
   wakeUp();
   return source;
@@ -222,10 +251,7 @@ void RunLoop::fireDueTimers(std::string_view mode) {
   {
     Lists::Part& lists = lists_->here();
     std::lock_guard lock(lists.mutex);
-    auto done = std::stable_partition(lists.timers.begin(), lists.timers.end(),
-                                      [](const Lists::TimerEntry& e) { return e.timer->isValid(); });
-    std::move(done, lists.timers.end(), std::back_inserter(finished));
-    lists.timers.erase(done, lists.timers.end());
+    Lists::sweep(lists.timers, lists.sweepTimersAt, finished);
     for (const auto& entry : lists.timers) {
       if (matches(entry.mode, mode) && entry.timer->fireTime_ <= now) due.push_back(entry.timer);
     }
@@ -272,6 +298,7 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
   const int mainFd = servesMainQueue_ ? runtime_internal::mainQueueWakeDescriptor() : -1;
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<RunLoopSource>> watched;
+  std::vector<Lists::SourceEntry> gone;  // released outside the lock
   for (;;) {
     fireDueTimers(mode);
     if (servesMainQueue_) DispatchQueue::drainMain();
@@ -290,13 +317,14 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
     {
       Lists::Part& lists = lists_->here();
       std::lock_guard lock(lists.mutex);
-      std::erase_if(lists.sources, [](const Lists::SourceEntry& e) { return e.source->isCancelled(); });
+      Lists::sweep(lists.sources, lists.sweepSourcesAt, gone);
       for (const auto& entry : lists.sources) {
         if (!matches(entry.mode, mode)) continue;
         fds.push_back(pollfd{entry.source->fd_, POLLIN, 0});
         watched.push_back(entry.source);
       }
     }
+    gone.clear();
     const timespec timeout = toTimespec(std::min(until, nextFireTime(mode)) - now);
     const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
     if (ready < 0 && errno != EINTR) fatal("RunLoop: poll failed");

@@ -18,7 +18,10 @@
 // source added from another thread is seen at the loop's next pass (adding
 // wakes it).
 // Lifetime: the loop holds its timers and sources until they are invalidated
-// or cancelled (a one-shot timer: until it has fired). A handler is
+// or cancelled (a one-shot timer: until it has fired), and lets go of those
+// at its next pass, or at an add that finds its list twice as long as when
+// it last looked: a loop whose thread does not run it for a while holds at
+// most about twice the timers and sources still live. A handler is
 // destroyed by `invalidate()` / `cancel()` itself when no call of it is
 // under way, else as that call returns (on the loop's thread): once the
 // undo has returned and the handler's last call has ended, nothing of the
