@@ -63,6 +63,31 @@ void RunLoopSource::cancel() {
 
 // ---- the loop of each thread ----------------------------------------------
 
+namespace {
+constexpr std::size_t kFirstSweep = 64;
+
+// Moves the entries that are gone (an invalidated timer, a cancelled
+// source) out of `list` into `out`, keeping the others in order, and marks
+// the next sweep at twice what is left. A pass of the loop sweeps; so does
+// an add that finds the list at its mark, so a loop that is not run for a
+// while (its thread busy elsewhere) holds at most twice the entries still
+// live, for a constant cost per add on average. Under the lock; `out` is
+// destroyed after it (what goes may be the last hold on a timer).
+template <class Entry, class Gone>
+void sweep(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out, Gone gone) {
+  auto end = std::stable_partition(list.begin(), list.end(), [&gone](const Entry& e) { return !gone(e); });
+  std::move(end, list.end(), std::back_inserter(out));
+  list.erase(end, list.end());
+  sweepAt = std::max(kFirstSweep, 2 * list.size());
+}
+template <class Entry, class Gone>
+void sweepWhenDue(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out, Gone gone) {
+  if (list.size() >= sweepAt) sweep(list, sweepAt, out, gone);
+}
+constexpr auto timerGone = [](const auto& entry) { return !entry.timer->isValid(); };
+constexpr auto sourceGone = [](const auto& entry) { return entry.source->isCancelled(); };
+}  // namespace
+
 // A loop's timers and sources. The main thread's loop is the library's,
 // kept for the process, and any thread may add to its lists: a child forked
 // while a thread of the parent held their lock makes lists of its own with
@@ -87,28 +112,6 @@ struct RunLoop::Lists {
     std::size_t sweepTimersAt = kFirstSweep;
     std::size_t sweepSourcesAt = kFirstSweep;
   };
-  static constexpr std::size_t kFirstSweep = 64;
-
-  // Moves the entries that are gone (an invalidated timer, a cancelled
-  // source) out of `list` into `out`, keeping the others in order, and marks
-  // the next sweep at twice what is left. A pass of the loop sweeps; so does
-  // an add that finds the list at its mark, so a loop that is not run for a
-  // while (its thread busy elsewhere) holds at most twice the entries still
-  // live, for a constant cost per add on average. Under the lock; `out` is
-  // destroyed after it (what goes may be the last hold on a timer).
-  template <class Entry>
-  static void sweep(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out) {
-    auto gone = std::stable_partition(list.begin(), list.end(), [](const Entry& e) { return !isGone(e); });
-    std::move(gone, list.end(), std::back_inserter(out));
-    list.erase(gone, list.end());
-    sweepAt = std::max(kFirstSweep, 2 * list.size());
-  }
-  template <class Entry>
-  static void sweepWhenDue(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out) {
-    if (list.size() >= sweepAt) sweep(list, sweepAt, out);
-  }
-  static bool isGone(const TimerEntry& e) { return !e.timer->isValid(); }
-  static bool isGone(const SourceEntry& e) { return e.source->isCancelled(); }
   PerProcessPart<Part> part;
 
   Part& here() { return part.get(); }
@@ -223,7 +226,7 @@ void RunLoop::addTimer(const std::shared_ptr<RunLoopTimer>& timer, std::string_v
     Lists::Part& lists = lists_->here();
     std::lock_guard lock(lists.mutex);
     lists.timers.push_back(Lists::TimerEntry{timer, std::string(mode)});
-    Lists::sweepWhenDue(lists.timers, lists.sweepTimersAt, gone);
+    sweepWhenDue(lists.timers, lists.sweepTimersAt, gone, timerGone);
   }
   wakeUp();
 }
@@ -238,7 +241,7 @@ std::shared_ptr<RunLoopSource> RunLoop::addReadSource(int fd, std::function<void
     Lists::Part& lists = lists_->here();
     std::lock_guard lock(lists.mutex);
     lists.sources.push_back(Lists::SourceEntry{source, std::string(mode)});
-    Lists::sweepWhenDue(lists.sources, lists.sweepSourcesAt, gone);
+    sweepWhenDue(lists.sources, lists.sweepSourcesAt, gone, sourceGone);
   }
   wakeUp();
   return source;
@@ -251,7 +254,7 @@ void RunLoop::fireDueTimers(std::string_view mode) {
   {
     Lists::Part& lists = lists_->here();
     std::lock_guard lock(lists.mutex);
-    Lists::sweep(lists.timers, lists.sweepTimersAt, finished);
+    sweep(lists.timers, lists.sweepTimersAt, finished, timerGone);
     for (const auto& entry : lists.timers) {
       if (matches(entry.mode, mode) && entry.timer->fireTime_ <= now) due.push_back(entry.timer);
     }
@@ -317,7 +320,7 @@ RunLoop::RunResult RunLoop::run(Clock::time_point until, std::string_view mode) 
     {
       Lists::Part& lists = lists_->here();
       std::lock_guard lock(lists.mutex);
-      Lists::sweep(lists.sources, lists.sweepSourcesAt, gone);
+      sweep(lists.sources, lists.sweepSourcesAt, gone, sourceGone);
       for (const auto& entry : lists.sources) {
         if (!matches(entry.mode, mode)) continue;
         fds.push_back(pollfd{entry.source->fd_, POLLIN, 0});
