@@ -75,9 +75,16 @@ constexpr std::size_t kFirstSweep = 64;
 // destroyed after it (what goes may be the last hold on a timer).
 template <class Entry, class Gone>
 void sweep(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out, Gone gone) {
-  auto end = std::stable_partition(list.begin(), list.end(), [&gone](const Entry& e) { return !gone(e); });
-  std::move(end, list.end(), std::back_inserter(out));
-  list.erase(end, list.end());
+  auto kept = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (gone(*it)) {
+      out.push_back(std::move(*it));
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  list.erase(kept, list.end());
   sweepAt = std::max(kFirstSweep, 2 * list.size());
 }
 template <class Entry, class Gone>
