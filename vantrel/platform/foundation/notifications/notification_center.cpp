@@ -1,7 +1,7 @@
 #include "vantrel/platform/foundation/notifications/notification_center.h"
 
 #include <algorithm>
-#include <iterator>
+#include <span>
 
 #include "vantrel/core/first_use.h"
 #include "vantrel/core/internal/fork_generation.h"
@@ -11,7 +11,11 @@ namespace vantrel {
 
 namespace {
 
-// The tokens of the entries `remove` picks, sorted. Picked once, from the
+// The entries of a centre are kept in the order they were added, which is
+// the order of their tokens: a token is found by bisection, and the
+// entries picked for removal come in that order too.
+
+// The tokens of the entries `remove` picks, in order. Picked once, from the
 // copy in use, for a change that takes them out of both copies of the
 // observers: an owner may go between the two.
 template <class Entries, class Remove>
@@ -20,23 +24,42 @@ std::vector<std::uint64_t> pickedTokens(const Entries& entries, Remove remove) {
   for (const auto& e : entries) {
     if (remove(e)) tokens.push_back(e.token);
   }
-  std::sort(tokens.begin(), tokens.end());
   return tokens;
 }
 
-// Moves the entries whose token is in `tokens` (sorted) to the end of
-// `taken`, under the caller's lock; the caller lets them go after the lock
-// is released, since destroying a handler runs the caller's code (a
-// captured guard may call the centre). Takes all of them or, when making
-// room in `taken` throws, none.
 template <class Entries>
-void takeOut(Entries& entries, const std::vector<std::uint64_t>& tokens, Entries& taken) {
+auto firstFrom(Entries& entries, std::uint64_t token) {
+  return std::lower_bound(entries.begin(), entries.end(), token,
+                          [](const auto& e, std::uint64_t t) { return e.token < t; });
+}
+
+template <class Entries>
+bool holds(const Entries& entries, std::uint64_t token) {
+  const auto found = firstFrom(entries, token);
+  return found != entries.end() && found->token == token;
+}
+
+// Moves the entries whose token is in `tokens` (in order) to the end of
+// `taken`, keeping the others in order, in one pass from the first of them,
+// under the caller's lock; the caller lets them go after the lock is
+// released, since destroying a handler runs the caller's code (a captured
+// guard may call the centre). Takes all of them or, when making room in
+// `taken` throws, none.
+template <class Entries>
+void takeOut(Entries& entries, std::span<const std::uint64_t> tokens, Entries& taken) {
   if (tokens.empty()) return;
   taken.reserve(taken.size() + tokens.size());
-  auto kept = std::stable_partition(entries.begin(), entries.end(), [&tokens](const auto& e) {
-    return !std::binary_search(tokens.begin(), tokens.end(), e.token);
-  });
-  std::move(kept, entries.end(), std::back_inserter(taken));
+  auto next = tokens.begin();
+  auto kept = firstFrom(entries, *next);
+  for (auto it = kept; it != entries.end(); ++it) {
+    if (next != tokens.end() && it->token == *next) {
+      taken.push_back(std::move(*it));
+      ++next;
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
   entries.erase(kept, entries.end());
 }
 
@@ -98,9 +121,11 @@ std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, s
   return o.carried.change([&](Observers::Added& added) {
     // Everything that may throw comes before the first change.
     Observers::Entry entry{kept, added.nextToken, owner, name};
-    added.entries.reserve(added.entries.size() + 1);
-    takeOut(added.entries, expired, gone);
-    added.entries.push_back(std::move(entry));
+    // Room grown by half when full, so adds cost a constant on average.
+    std::vector<Observers::Entry>& entries = added.entries;
+    if (entries.size() == entries.capacity()) entries.reserve(entries.size() + entries.size() / 2 + 4);
+    takeOut(entries, expired, gone);
+    entries.push_back(std::move(entry));
     return added.nextToken++;
   });
 }
@@ -109,10 +134,10 @@ void NotificationCenter::removeObserver(std::uint64_t token) {
   std::vector<Observers::Entry> gone;
   Observers& o = observers();
   std::lock_guard lock(o.mutex);
-  const std::vector<std::uint64_t> removed =
-      pickedTokens(o.carried->entries, [token](const Observers::Entry& e) { return e.token == token; });
-  if (removed.empty()) return;
-  o.carried.change([&removed, &gone](Observers::Added& added) { takeOut(added.entries, removed, gone); });
+  if (!holds(o.carried->entries, token)) return;
+  o.carried.change([token, &gone](Observers::Added& added) {
+    takeOut(added.entries, std::span<const std::uint64_t>(&token, 1), gone);
+  });
 }
 
 void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner) {
@@ -155,9 +180,7 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
       // Looked up again: a handler that forked goes on in the child too.
       Observers& o = observers();
       std::lock_guard lock(o.mutex);
-      const std::vector<Observers::Entry>& entries = o.carried->entries;
-      stillThere =
-          std::any_of(entries.begin(), entries.end(), [&d](const Observers::Entry& e) { return e.token == d.token; });
+      stillThere = holds(o.carried->entries, d.token);
     }
     if (stillThere) (*d.handler)(notification);
     // A handler removed meanwhile goes now, not at the end of the post;
