@@ -154,10 +154,25 @@ std::string PasteboardItem::description() const {
 // ---- Pasteboard ----
 
 struct Pasteboard::Model {
+  // The items of one `writeItems`, in order. They never change once
+  // written, so both copies of the contents share them: a write moves its
+  // items in once, whatever their size, and copies nothing for a child.
+  using Written = std::shared_ptr<const std::vector<PasteboardItem>>;
   struct Contents {
-    std::vector<PasteboardItem> items;
+    std::vector<Written> writes;  // in the order written; none empty
     bool typesAbsent = false;
     bool itemsAbsent = false;
+
+    // Calls `f` on each item in order until it answers true.
+    template <class F>
+    bool anyItem(F&& f) const {
+      for (const Written& written : writes) {
+        for (const PasteboardItem& item : *written) {
+          if (f(item)) return true;
+        }
+      }
+      return false;
+    }
   };
 
   Model() = default;
@@ -181,24 +196,19 @@ Pasteboard::Model& Pasteboard::model() const {
 }
 
 void Pasteboard::clearContents() {
+  std::vector<Model::Written> cleared;  // the items let go of after the lock is released
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  m.carried.change([](Model::Contents& contents) { contents.items.clear(); });
+  cleared = m.carried->writes;
+  m.carried.change([](Model::Contents& contents) { contents.writes.clear(); });
 }
 
 void Pasteboard::writeItems(std::vector<PasteboardItem> items) {
+  if (items.empty()) return;
+  const auto written = std::make_shared<const std::vector<PasteboardItem>>(std::move(items));
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  m.carried.change([&items](Model::Contents& contents) {
-    // All of them or, when a copy throws, none.
-    const std::size_t before = contents.items.size();
-    try {
-      contents.items.insert(contents.items.end(), items.begin(), items.end());
-    } catch (...) {
-      contents.items.erase(contents.items.begin() + static_cast<std::ptrdiff_t>(before), contents.items.end());
-      throw;
-    }
-  });
+  m.carried.change([&written](Model::Contents& contents) { contents.writes.push_back(written); });
 }
 
 void Pasteboard::setTypesAbsent(bool absent) {
@@ -219,11 +229,12 @@ std::optional<std::vector<PasteboardType>> Pasteboard::types() const {
   const Model::Contents& contents = *m.carried;
   if (contents.typesAbsent) return std::nullopt;
   std::vector<PasteboardType> out;
-  for (const auto& item : contents.items) {
+  contents.anyItem([&out](const PasteboardItem& item) {
     for (auto& type : item.types()) {
       if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
     }
-  }
+    return false;
+  });
   return out;
 }
 
@@ -232,34 +243,39 @@ std::optional<std::vector<PasteboardItem>> Pasteboard::pasteboardItems() const {
   std::lock_guard lock(m.mutex);
   const Model::Contents& contents = *m.carried;
   if (contents.itemsAbsent) return std::nullopt;
-  return contents.items;
+  std::size_t count = 0;
+  for (const Model::Written& written : contents.writes) count += written->size();
+  std::vector<PasteboardItem> out;
+  out.reserve(count);
+  contents.anyItem([&out](const PasteboardItem& item) {
+    out.push_back(item);
+    return false;
+  });
+  return out;
 }
 
 std::optional<Data> Pasteboard::dataForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (const auto& item : m.carried->items) {
-    if (auto data = item.dataForType(type)) return data;
-  }
-  return std::nullopt;
+  std::optional<Data> data;
+  m.carried->anyItem([&](const PasteboardItem& item) { return (data = item.dataForType(type)).has_value(); });
+  return data;
 }
 
 std::optional<PropertyList> Pasteboard::propertyListForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (const auto& item : m.carried->items) {
-    if (auto value = item.propertyListForType(type)) return value;
-  }
-  return std::nullopt;
+  std::optional<PropertyList> value;
+  m.carried->anyItem([&](const PasteboardItem& item) { return (value = item.propertyListForType(type)).has_value(); });
+  return value;
 }
 
 std::optional<std::string> Pasteboard::stringForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  for (const auto& item : m.carried->items) {
-    if (auto string = item.stringForType(type)) return string;
-  }
-  return std::nullopt;
+  std::optional<std::string> string;
+  m.carried->anyItem([&](const PasteboardItem& item) { return (string = item.stringForType(type)).has_value(); });
+  return string;
 }
 
 std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
@@ -272,7 +288,7 @@ std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
     return std::find(classes.begin(), classes.end(), c) != classes.end();
   };
   std::vector<PasteboardObject> out;
-  for (const auto& item : contents.items) {
+  contents.anyItem([&](const PasteboardItem& item) {
     // Each item gives at most one object: its URL when URLs are asked for,
     // else its plain string.
     if (wants(PasteboardReadableClass::url) && item.urlObject()) {
@@ -280,7 +296,8 @@ std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
     } else if (wants(PasteboardReadableClass::string)) {
       if (auto string = item.stringForType(PasteboardType::string())) out.emplace_back(*std::move(string));
     }
-  }
+    return false;
+  });
   return out;
 }
 
