@@ -429,6 +429,21 @@ struct Change {
 using Changes = std::map<std::string, Change, std::less<>>;
 using Written = std::map<std::string, std::uint64_t, std::less<>>;
 
+// A domain file's entries as read or written. Never changed once made, so
+// the domain and its store share them, and so do both copies of what the
+// store holds for a forked child: reading the file back after a write
+// copies nothing.
+using FileValues = std::shared_ptr<const foundation_internal::DefaultsEntries>;
+
+FileValues sharedFileValues(Values&& values, std::map<std::string, PlatformValue>&& kept) {
+  return std::make_shared<const foundation_internal::DefaultsEntries>(
+      foundation_internal::DefaultsEntries{std::move(values), std::move(kept)});
+}
+
+// A store's changes laid over the file it last read, by key: the value
+// each change shares with the store's pending one (nullopt: removed).
+using LaidChanges = std::map<std::string, std::shared_ptr<const std::optional<DefaultsValue>>, std::less<>>;
+
 constinit std::atomic<std::uint64_t> gLastChange{0};
 
 // The process (`forkGeneration`) whose exit hook has written what it
@@ -476,11 +491,10 @@ struct Registry {
     // makes waits on the write queue; the file as a store of the domain
     // last read or wrote it (a write that no store makes puts it, under the
     // changes, in place of a damaged file, as a store's write puts the
-    // store's values).
+    // store's values), shared with that store (null: none read yet).
     Changes pending;
     bool writeQueued = false;
-    Values known;
-    std::map<std::string, PlatformValue> knownKept;
+    FileValues known;
   };
 
   std::mutex mutex;  // before a domain's
@@ -659,13 +673,51 @@ void applyChanges(Values& values, std::map<std::string, PlatformValue>* kept, co
 
 // This process's part of a store.
 struct UserDefaults::Part : ProcessPart {
-  // What a forked child keeps: the values the store had at the fork (the
-  // changes pending then are the parent's to write).
+  // The store's values, which a forked child keeps: those it had at the
+  // fork (the changes pending then are the parent's to write). They are the
+  // file as the store last read it, shared, with the changes made through
+  // the store since laid over it; so a change costs what adding its key
+  // does, and reading the file back replaces the file and those changes,
+  // never copying the store.
   struct Read {
-    Values values;
-    std::map<std::string, PlatformValue> kept;  // unreadable entries, as read
+    FileValues file;      // null until the store has read its file
+    LaidChanges changed;  // the store's changes not in `file`
     bool reportedUnreadable = false;
     bool reportedUnreadableEntries = false;
+
+    // The value of `key`, or null when the store has none.
+    [[nodiscard]] const DefaultsValue* find(std::string_view key) const {
+      if (const auto laid = changed.find(key); laid != changed.end()) {
+        return laid->second->has_value() ? &**laid->second : nullptr;
+      }
+      if (!file) return nullptr;
+      const auto found = file->values.find(key);
+      return found != file->values.end() ? &found->second : nullptr;
+    }
+    // Every value, into `Map`.
+    template <class Map>
+    [[nodiscard]] Map values() const {
+      Map out;
+      if (file) out.insert(file->values.begin(), file->values.end());
+      for (const auto& [key, value] : changed) {
+        if (value->has_value()) {
+          out.insert_or_assign(key, **value);
+        } else if (const auto found = out.find(key); found != out.end()) {
+          out.erase(found);
+        }
+      }
+      return out;
+    }
+    // The file's entries that cannot be read, but those the store changed
+    // (what the store has for a key wins).
+    [[nodiscard]] std::map<std::string, PlatformValue> kept() const {
+      std::map<std::string, PlatformValue> out;
+      if (!file) return out;
+      for (const auto& entry : file->kept) {
+        if (!changed.contains(entry.first)) out.insert(out.end(), entry);
+      }
+      return out;
+    }
   };
   explicit Part(std::uint64_t generation) : ProcessPart(generation) {}
   Part(std::uint64_t generation, const Read& parents) : ProcessPart(generation), carried(parents) {}
@@ -909,34 +961,44 @@ bool UserDefaults::synchronizeUntil(std::chrono::steady_clock::time_point deadli
 }
 
 void UserDefaults::adopt(Part& own, foundation_internal::DefaultsFileContents contents) {
+  const FileValues file = sharedFileValues(std::move(contents.values), std::move(contents.kept));
+  // The files the domain and the store read before, let go of after the
+  // locks are released.
+  FileValues domainHad;
+  FileValues storeHad;
+  std::string keys;  // the entries that cannot be read, when said for the first time
   {
     DomainWrites& domain = *own.domain;
     std::lock_guard lock(domain.mutex);
-    domain.known = contents.values;
-    domain.knownKept = contents.kept;
+    domainHad = std::exchange(domain.known, file);
   }
-  std::lock_guard lock(own.mutex);
-  // Changes of this store that a write has written (or a newer change of
-  // their key) are the file's now; those made since stay on top of it.
-  // (A store read without the turn has no changes yet.)
-  const Written& written = own.domain->written;
-  std::erase_if(own.pending, [&written](const auto& entry) {
-    const auto newest = written.find(entry.first);
-    return newest != written.end() && newest->second >= entry.second.order;
-  });
-  applyChanges(contents.values, &contents.kept, own.pending, written);
-  const bool reportEntries = !contents.kept.empty() && !own.carried->reportedUnreadableEntries;
-  own.carried.change([&contents, reportEntries](Part::Read& read) {
-    // Both copied before either is replaced: a copy that throws changes nothing.
-    Values values = contents.values;
-    std::map<std::string, PlatformValue> kept = contents.kept;
-    read.values = std::move(values);
-    read.kept = std::move(kept);
-    if (reportEntries) read.reportedUnreadableEntries = true;
-  });
-  if (reportEntries) {
-    std::string keys;
-    for (const auto& [key, text] : own.carried->kept) keys += (keys.empty() ? "" : ", ") + key;
+  {
+    std::lock_guard lock(own.mutex);
+    // Changes of this store that a write has written (or a newer change of
+    // their key) are the file's now; those made since stay on top of it.
+    // (A store read without the turn has no changes yet.)
+    const Written& written = own.domain->written;
+    std::erase_if(own.pending, [&written](const auto& entry) {
+      const auto newest = written.find(entry.first);
+      return newest != written.end() && newest->second >= entry.second.order;
+    });
+    LaidChanges laid;
+    for (const auto& [key, change] : own.pending) laid.emplace_hint(laid.end(), key, change.value);
+    const bool reportEntries = !own.carried->reportedUnreadableEntries &&
+                               std::any_of(file->kept.begin(), file->kept.end(),
+                                           [&laid](const auto& entry) { return !laid.contains(entry.first); });
+    storeHad = own.carried->file;
+    own.carried.change([&file, &laid, reportEntries](Part::Read& read) {
+      LaidChanges changed = laid;  // made before anything is replaced: a copy that throws changes nothing
+      read.file = file;
+      read.changed.swap(changed);
+      if (reportEntries) read.reportedUnreadableEntries = true;
+    });
+    if (reportEntries) {
+      for (const auto& [key, text] : own.carried->kept()) keys += (keys.empty() ? "" : ", ") + key;
+    }
+  }
+  if (!keys.empty()) {
     qlog.error(fmt::format("User defaults file \"{}\": entries that cannot be read are kept unchanged: {}",
                            path_, keys));
   }
@@ -994,9 +1056,7 @@ std::optional<DefaultsValue> UserDefaults::object(std::string_view key) const {
   {
     Part& own = part();
     std::lock_guard lock(own.mutex);
-    const Values& values = own.carried->values;
-    const auto found = values.find(key);
-    if (found != values.end()) return found->second;
+    if (const DefaultsValue* found = own.carried->find(key)) return *found;
   }
   if (global_) return global_->object(key);
   return std::nullopt;
@@ -1070,8 +1130,7 @@ bool UserDefaults::removeObject(std::string_view key) { return change(key, std::
 std::map<std::string, DefaultsValue> UserDefaults::dictionaryRepresentation() const {
   Part& own = part();
   std::lock_guard lock(own.mutex);
-  const Values& values = own.carried->values;
-  return {values.begin(), values.end()};
+  return own.carried->values<std::map<std::string, DefaultsValue>>();
 }
 
 bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> value) {
@@ -1085,13 +1144,9 @@ bool UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   auto shared = std::make_shared<const std::optional<DefaultsValue>>(std::move(value));
   {
     std::lock_guard lock(own.mutex);
-    if (const std::optional<DefaultsValue>& stored = *shared) {
-      own.carried.change(
-          [key, &stored](Part::Read& read) { read.values.insert_or_assign(std::string(key), *stored); });
-    } else if (own.carried->values.contains(key)) {
-      own.carried.change([key](Part::Read& read) {
-        if (const auto found = read.values.find(key); found != read.values.end()) read.values.erase(found);
-      });
+    if (shared->has_value() || own.carried->find(key) != nullptr) {
+      // Laid over the file the store read; its value shared, not copied.
+      own.carried.change([key, &shared](Part::Read& read) { read.changed.insert_or_assign(std::string(key), shared); });
     }
     // Numbered under the store's lock: of two changes of a key, the later
     // one made through this store has the higher number.
@@ -1212,12 +1267,18 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
                            std::get<std::string>(aside)));
     if (own != nullptr) {
       std::lock_guard lock(own->mutex);
-      current.values = own->carried->values;
-      current.kept = own->carried->kept;
+      current.values = own->carried->values<Values>();
+      current.kept = own->carried->kept();
     } else {
-      std::lock_guard lock(domain.mutex);
-      current.values = domain.known;
-      current.kept = domain.knownKept;
+      FileValues known;
+      {
+        std::lock_guard lock(domain.mutex);
+        known = domain.known;
+      }
+      if (known) {
+        current.values = known->values;
+        current.kept = known->kept;
+      }
     }
   }
   applyChanges(current.values, &current.kept, changes, domain.written);
@@ -1238,9 +1299,9 @@ bool UserDefaultsInternals::writeLocked(DomainWrites& domain, UserDefaults* stor
   if (store != nullptr) {
     store->adopt(*own, std::move(current));
   } else {
+    FileValues known = sharedFileValues(std::move(current.values), std::move(current.kept));
     std::lock_guard lock(domain.mutex);
-    domain.known = std::move(current.values);
-    domain.knownKept = std::move(current.kept);
+    known.swap(domain.known);  // the one replaced goes after the lock is released
   }
   if (wrote) *wrote = true;
   return true;
