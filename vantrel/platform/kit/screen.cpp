@@ -13,13 +13,15 @@ namespace vantrel {
 namespace {
 
 struct ScreenList {
-  using Screens = std::optional<std::vector<Screen::Ptr>>;
+  // A list set, shared and never changed: a child's copy of it and a new
+  // list set cost no copy of the screens.
+  using Set = std::shared_ptr<const std::vector<Screen::Ptr>>;
   ScreenList() = default;
-  explicit ScreenList(const Screens& set) : carried(set) {}
+  explicit ScreenList(const Set& set) : carried(set) {}
 
   std::mutex mutex;
-  // The screens the host set; absent: the screen provider answers.
-  Carried<Screens> carried;
+  // The screens the host set; null: the screen provider answers.
+  Carried<Set> carried;
 };
 
 ScreenList& screenList() {
@@ -52,14 +54,25 @@ std::string Screen::description() const {
 
 namespace {
 
-ScreenList::Screens exchangeScreenList(ScreenList::Screens screens) {
-  if (screens) std::erase(*screens, nullptr);
-  ScreenList::Screens previous;
-  ScreenList& list = screenList();
-  std::lock_guard lock(list.mutex);
-  previous = *list.carried;
-  list.carried.set(screens);
-  return previous;
+std::optional<std::vector<Screen::Ptr>> exchangeScreenList(std::optional<std::vector<Screen::Ptr>> screens) {
+  ScreenList::Set set;
+  if (screens) {
+    std::erase(*screens, nullptr);
+    set = std::make_shared<std::vector<Screen::Ptr>>(*std::move(screens));  // not const: see below
+  }
+  ScreenList::Set previous;  // freed after the lock is let go
+  {
+    ScreenList& list = screenList();
+    std::lock_guard lock(list.mutex);
+    previous = *list.carried;
+    list.carried.set(set);
+  }
+  if (!previous) return std::nullopt;
+  // No one else holds the list once it is no longer set (a child's copy is
+  // the child's): its screens are moved out, the list having been made
+  // non-const above.
+  if (previous.use_count() == 1) return std::move(const_cast<std::vector<Screen::Ptr>&>(*previous));
+  return *previous;
 }
 
 }  // namespace
@@ -68,7 +81,7 @@ std::vector<Screen::Ptr> Screen::screens() {
   {
     ScreenList& list = screenList();
     std::lock_guard lock(list.mutex);
-    if (const ScreenList::Screens& screens = *list.carried) return *screens;
+    if (const ScreenList::Set& screens = *list.carried) return *screens;
   }
   // Outside the lock: the provider may take a while (an X server).
   auto provided = screenProvider()->screens();
