@@ -75,16 +75,23 @@ constexpr std::size_t kFirstSweep = 64;
 // destroyed after it (what goes may be the last hold on a timer).
 template <class Entry, class Gone>
 void sweep(std::vector<Entry>& list, std::size_t& sweepAt, std::vector<Entry>& out, Gone gone) {
-  auto kept = list.begin();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (gone(*it)) {
-      out.push_back(std::move(*it));
-    } else {
-      if (kept != it) *kept = std::move(*it);
-      ++kept;
+  // Nothing is moved before the first entry gone: a pass with none only reads.
+  auto kept = std::find_if(list.begin(), list.end(), gone);
+  if (kept != list.end()) {
+    // Room for what goes is made first, so that nothing below throws and
+    // leaves a moved-from entry in the list.
+    out.reserve(out.size() + static_cast<std::size_t>(std::count_if(kept, list.end(), gone)));
+    for (auto it = kept; it != list.end(); ++it) {
+      // One undone only since it was counted stays for the next sweep.
+      if (out.size() < out.capacity() && gone(*it)) {
+        out.push_back(std::move(*it));
+      } else {
+        if (kept != it) *kept = std::move(*it);
+        ++kept;
+      }
     }
+    list.erase(kept, list.end());
   }
-  list.erase(kept, list.end());
   sweepAt = std::max(kFirstSweep, 2 * list.size());
 }
 template <class Entry, class Gone>
