@@ -101,6 +101,50 @@ TEST(SettingMemory, ValuesAliveStayBoundedWhileReadersReadWithoutPause) {
   EXPECT_EQ(gHeld.load(), 0);
 }
 
+TEST(SettingMemory, ValuesAliveStayBoundedWhileWritersWriteAtTheSameTime) {
+  constexpr long kReaders = 8;
+  constexpr long kWriters = 8;
+  constexpr long kWritesEach = 5000;
+  {
+    Setting<Counted> setting(Counted(0));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> torn{false};
+    std::atomic<long> mostHeld{0};
+    std::vector<std::thread> readers;
+    for (long r = 0; r < kReaders; ++r) {
+      readers.emplace_back([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+          if (setting.get().number < 0) torn = true;
+        }
+      });
+    }
+    std::vector<std::thread> writers;
+    for (long w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        for (long i = 1; i <= kWritesEach; ++i) {
+          setting.set(Counted(w * kWritesEach + i));
+          const long held = gHeld.load();
+          long most = mostHeld.load();
+          while (held > most && !mostHeld.compare_exchange_weak(most, held)) {
+          }
+        }
+      });
+    }
+    for (auto& writer : writers) writer.join();
+    stop = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_FALSE(torn);
+    // The bound the header gives for w writes and r reads at once; it does
+    // not grow with the number of writes.
+    EXPECT_LT(mostHeld.load(), 2 + kWriters + kWriters * (kWriters + 1) * kReaders);
+    // A write made alone frees every value no read is copying.
+    setting.set(Counted(0));
+    EXPECT_EQ(gHeld.load(), 1);
+    EXPECT_EQ(setting.get().number, 0);
+  }
+  EXPECT_EQ(gHeld.load(), 0);
+}
+
 TEST(SettingMemory, AReaderStuckInItsCopyKeepsOnlyTheValueItCopies) {
   Setting<Counted> setting(Counted(0));
   StuckReader stuck(setting);

@@ -24,12 +24,22 @@
 // Each value set is published whole through an atomic word and `get`
 // copies the one current then. The word counts the reads begun on the
 // current value, and each value counts the reads of it that have ended, so
-// a write frees every value it finds replaced whose reads have all ended:
-// however many reads come later, the values alive are the current one,
-// those a read is copying now, and one more, and a write costs the same
-// whatever the readers do. A read that a fork cut short in the parent
-// keeps only the value it was copying alive in the child. A called
-// function runs on a copy.
+// a write frees every replaced value it looks at whose reads have all
+// ended, and keeps the others for a later write to look at again. A write
+// looks at the value it replaced and at every one kept before it that no
+// other write is looking at.
+//
+// The values alive, however many reads and writes came before: the current
+// one, those reads are copying now, and those a read was copying when a
+// write last looked at them. With one write at a time that is at most the
+// reads under way plus two. Writes made at the same time each look at what
+// they took, apart, and each keeps what it found read: with w writes and r
+// reads under way at once, the values alive stay below 2 + w + w(w + 1)r,
+// and the next write made alone frees every value no read is copying. A
+// write costs the same whatever the readers do. Reads under way at once
+// must number fewer than 65,536 (the width of the word's count). A read
+// that a fork cut short in the parent keeps only the value it was copying
+// alive in the child. A called function runs on a copy.
 #pragma once
 
 #include <atomic>
