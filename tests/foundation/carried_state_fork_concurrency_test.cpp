@@ -26,6 +26,7 @@
 #include "vantrel/platform/foundation/bundles/main_bundle.h"
 #include "vantrel/platform/foundation/defaults/user_defaults.h"
 #include "vantrel/platform/foundation/notifications/notification_center.h"
+#include "vantrel/platform/foundation/pasteboard/pasteboard.h"
 #include "vantrel/platform/foundation/process/operating_system_version.h"
 
 namespace vantrel::carried_state_fork_test {
@@ -64,6 +65,25 @@ std::shared_ptr<void> registerIdentifier() {
 }
 
 std::atomic<int> gObserved{0};
+
+// The store of the defaults case, made by its `set`.
+std::shared_ptr<UserDefaults> gStore;
+
+std::shared_ptr<void> writeItem() {
+  PasteboardItem item;
+  item.setString("carried", PasteboardType::string());
+  Pasteboard::general().clearContents();
+  Pasteboard::general().writeItems({item});
+  return undoing([] { Pasteboard::general().clearContents(); });
+}
+
+std::shared_ptr<void> setDefaultsValue() {
+  gStore = UserDefaults::create("com.example.carried.values");
+  gStore->set("kept", DefaultsValue(std::string("carried")));
+  return undoing([] { gStore.reset(); });
+}
+
+std::atomic<std::int64_t> gChanges{0};
 
 const Case kCases[] = {
     {"RegisteredIdentifier", registerIdentifier, [] { (void)mainBundleIdentifier(); },
@@ -126,6 +146,13 @@ const Case kCases[] = {
        return undoing([] { CommandLineMainLoop::setOnEnding(nullptr); });
      },
      [] { (void)CommandLineMainLoop::onEnding(); }, [] { return static_cast<bool>(CommandLineMainLoop::onEnding()); }},
+    // The parent's thread changes the same state (another flag of the
+    // pasteboard, another key of the store, which the store writes and
+    // reads back meanwhile): what was set before stays whole in the child.
+    {"PasteboardItems", writeItem, [] { Pasteboard::general().setTypesAbsent(false); },
+     [] { return Pasteboard::general().stringForType(PasteboardType::string()) == "carried"; }},
+    {"DefaultsValues", setDefaultsValue, [] { gStore->set("changing", DefaultsValue(std::int64_t{++gChanges})); },
+     [] { return gStore->stringForKey("kept") == "carried"; }},
 };
 
 class CarriedStateFork : public ::testing::TestWithParam<Case> {};
