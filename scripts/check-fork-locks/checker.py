@@ -8,13 +8,21 @@
 #   checker.py --root DIR [--build DIR] [--jobs N] [--times]
 #
 # Reads the library's translation units from the build's compile database
-# (a scratch configuration when no build is named), parses them with
-# libclang a batch at a time (one unit holds several source files, as a
-# unity build does: the headers they share are parsed once), and walks
-# what was declared in vantrel/. Headers that no source file includes are
-# parsed in a unit of their own. The checker's own sample (the sample/
-# folder beside this file) is checked in the same run, and checked first:
-# a miss or a false finding there stops the run.
+# (a scratch configuration when no build is named; every path compared in
+# its canonical form, symbolic links resolved), parses them with libclang a
+# batch at a time (one unit holds several source files, as a unity build
+# does: the headers they share are parsed once), and walks what was
+# declared in vantrel/, then what the code uses: the instantiations of the
+# library's templates it names, whose statics are walked with the
+# instantiation's types, and the bases each class names. Headers that no
+# source file includes are parsed in a unit of their own. What a unit
+# cannot settle alone (a record another file defines, the classes deriving
+# from a class a pointer reaches) is settled once every unit has answered.
+# The checker's own sample (the sample/ folder beside this file) is
+# checked in the same run, and checked first, read through a compile
+# database naming it through symbolic links: a miss or a false finding
+# there stops the run. Exit 2, with the reason, when nothing could be
+# checked.
 import argparse
 import json
 import multiprocessing
@@ -53,6 +61,9 @@ LOCK_TYPEDEFS = {
 KEEPERS = {"vantrel::PerProcess", "vantrel::PerProcessPart"}
 # Templates that refer to an object rather than hold it.
 REFERRING = {"std::shared_ptr", "std::weak_ptr", "std::reference_wrapper"}
+# Templates whose argument is what they point to: a class, and every class
+# of the library deriving from it.
+POINTING = {"std::unique_ptr", "std::shared_ptr", "std::weak_ptr", "std::reference_wrapper"}
 # Records whose members are their library's own business: only their
 # template arguments are followed (a container's, a smart pointer's).
 STANDARD_PREFIXES = ("std::", "__gnu_cxx::", "__gnu_debug::", "__cxxabiv1::", "__pstl::")
@@ -81,6 +92,12 @@ UNEXPOSED_DECL = K.UNEXPOSED_DECL.value
 BASE_SPECIFIER = K.CXX_BASE_SPECIFIER.value
 CLASS_TEMPLATE = K.CLASS_TEMPLATE.value
 TRANSLATION_UNIT = K.TRANSLATION_UNIT.value
+# Expressions naming a declaration: a use of a template's instantiation.
+REFERENCE_EXPRS = {K.DECL_REF_EXPR.value, K.MEMBER_REF_EXPR.value, K.CALL_EXPR.value}
+# What a template's instantiation may be that holds a static, or is one.
+INSTANTIATED_KINDS = {k.value for k in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR,
+                                        K.CONVERSION_FUNCTION, K.VAR_DECL)}
+RECURSE = 2  # CXChildVisit_Recurse
 POINTER_KINDS = {T.POINTER.value, T.LVALUEREFERENCE.value, T.RVALUEREFERENCE.value}
 ARRAY_KINDS = {T.CONSTANTARRAY.value, T.INCOMPLETEARRAY.value, T.VARIABLEARRAY.value, T.DEPENDENTSIZEDARRAY.value}
 FUNCTION_TYPE_KINDS = {T.FUNCTIONPROTO.value, T.FUNCTIONNOPROTO.value}
@@ -93,6 +110,20 @@ INVALID_TYPE = T.INVALID.value
 
 def kind(x):
     return x._kind_id
+
+
+_canonical = {}
+
+
+def canonical(path):
+    # A path in the one form every comparison uses: absolute, with each
+    # symbolic link resolved. A checkout reached through a link is named
+    # through it by the build (CMake keeps the logical path a shell gave
+    # it) and by what includes what, and by its real path elsewhere.
+    found = _canonical.get(path)
+    if found is None:
+        found = _canonical[path] = os.path.realpath(path)
+    return found
 
 
 def is_cursor(c):
@@ -222,7 +253,8 @@ class Walker:
         # the records it defines reach (`defined`).
         self.open_roots = []
         self.defined = {}
-        self.pending = []  # the undefined records the current walk reached
+        self.pending = []  # the undefined records (and "sub:" bases) the current walk reached
+        self.derived = {}  # a base's USR: [its name, {USR: name} of the classes deriving from it]
         self.names = {}
         self.memo = {}
         self.active = {}
@@ -230,7 +262,11 @@ class Walker:
 
     def in_scope(self, cursor):
         file = cursor.location.file
-        return file is not None and file.name.startswith(self.scopes)
+        return file is not None and canonical(file.name).startswith(self.scopes)
+
+    @staticmethod
+    def place(cursor):
+        return (canonical(cursor.location.file.name), cursor.location.line, cursor.spelling)
 
     # -- declarations -------------------------------------------------------
 
@@ -285,9 +321,8 @@ class Walker:
                 or "(" in head or "template" in head:
             return True
         if not self.sources.marks(cursor):
-            self.findings.append((cursor.location.file.name, cursor.location.line, cursor.spelling,
-                                  "'%s' (a variable template, whose type libclang does not show) may hold a lock"
-                                  % cursor.spelling))
+            self.findings.append(self.place(cursor) + (
+                "'%s' (a variable template, whose type libclang does not show) may hold a lock" % cursor.spelling,))
         return True
 
     def maybe_body(self, cursor):
@@ -314,10 +349,12 @@ class Walker:
         for child in cursor.get_children():
             self.body(child)
 
-    def root(self, cursor, where):
+    def root(self, cursor, where, instance=None):
         thread_local = cursor.tls_kind != ci.TLSKind.NONE
         if thread_local and where != "a thread_local local":
             where = "a thread_local variable"
+        if instance is not None:
+            where = "%s of %s" % (where, instance)
         marks = self.sources.marks(cursor)
         if "1" in marks or (thread_local and "t" in marks):
             return
@@ -325,7 +362,7 @@ class Walker:
         path = self.lock_in(cursor.type, "p" in marks)
         type_name = short(cursor.type.spelling)
         where = "'%s' (%s, %s)" % (cursor.spelling, where, type_name)
-        place = (cursor.location.file.name, cursor.location.line, cursor.spelling)
+        place = self.place(cursor)
         if path is None:
             if self.pending:
                 self.open_roots.append(place + (where, sorted(set(self.pending))))
@@ -337,6 +374,124 @@ class Walker:
         else:
             what = "holds a lock: %s" % path[0]
         self.findings.append(place + ("%s %s" % (where, what),))
+
+    # -- what the code uses ---------------------------------------------------
+
+    def uses(self):
+        # One pass over every declaration of the scope, bodies included,
+        # for what the declarations alone do not tell: the bases each class
+        # names (a pointer to a class reaches the classes deriving from
+        # it), and the instantiations of the scope's templates that the
+        # code uses (a function template's, a class template's member
+        # function, a static member of a class template): their statics are
+        # walked with the types the instantiation gives (`static T`,
+        # `FirstUse<T>`, a CRTP base's `static Derived`), and so are the
+        # instantiations those use in turn.
+        lib = ci.conf.lib
+        tu = self.tu
+        seen = set()
+        work = []  # instantiations to walk
+        bases = []  # (base specifier, record)
+        statics = []  # the variables of the instantiation walked
+        failure = []
+
+        def visit(cursor, parent, _):
+            # ctypes would print an error raised here and go on: it is
+            # kept, the visit stopped, and raised again below.
+            try:
+                return visit_one(cursor, parent)
+            except BaseException as error:
+                failure.append(error)
+                return 0  # CXChildVisit_Break
+
+        def visit_children(cursor):
+            lib.clang_visitChildren(cursor, callback, None)
+            if failure:
+                raise failure[0]
+
+        def visit_one(cursor, parent):
+            k = cursor._kind_id
+            if k in REFERENCE_EXPRS:
+                cursor._tu = tu
+                target = lib.clang_getCursorReferenced(cursor)
+                if target is not None and target._kind_id in INSTANTIATED_KINDS:
+                    key = target.hash
+                    if key not in seen:
+                        seen.add(key)
+                        if is_cursor(lib.clang_getSpecializedCursorTemplate(target)) and self.in_scope(target):
+                            work.append(target)
+            elif k == BASE_SPECIFIER:
+                cursor._tu = tu
+                parent._tu = tu
+                bases.append((cursor, parent))
+            elif k == VAR_DECL and walking:
+                cursor._tu = tu
+                statics.append(cursor)
+            return RECURSE
+
+        callback = ci.callbacks["cursor_visit"](visit)
+        walking = False
+        for cursor in tu.cursor.get_children():
+            if self.in_scope(cursor):
+                visit_children(cursor)
+        walking = True
+        while work:
+            target = work.pop()
+            instance = self.instance_name(target)
+            if kind(target) == VAR_DECL:
+                # A static member of a class template's instantiation, or a
+                # variable template's (an instantiation's local is walked
+                # with its function).
+                if kind(target.semantic_parent) in FUNCTION_KINDS:
+                    continue
+                self.root(target, "a static member" if kind(target.semantic_parent) in RECORD_KINDS
+                          else "a namespace-scope variable", instance)
+            else:
+                target = target.get_definition() or target
+            del statics[:]
+            visit_children(target)
+            for variable in statics:
+                if variable.storage_class in (ci.StorageClass.STATIC, ci.StorageClass.EXTERN):
+                    self.root(variable, "a static local", instance)
+                elif variable.tls_kind != ci.TLSKind.NONE:
+                    self.root(variable, "a thread_local local", instance)
+        for specifier, record in bases:
+            self.base(specifier, record)
+
+    def instance_name(self, target):
+        parent = target.semantic_parent
+        if is_cursor(parent) and kind(parent) in RECORD_KINDS:
+            if kind(target) == VAR_DECL:
+                return short(parent.type.spelling)
+            return "%s::%s" % (short(parent.type.spelling), target.spelling)
+        arguments = []
+        for i in range(max(target.get_num_template_arguments(), 0)):
+            argument = target.get_template_argument_type(i)
+            arguments.append(short(argument.spelling) if kind(argument) != INVALID_TYPE else "...")
+        name = short("%s::%s" % (qualified_name(parent), target.spelling)).lstrip(":")
+        return "%s<%s>" % (name, ", ".join(arguments)) if arguments else name
+
+    def base(self, specifier, record):
+        # A class of the scope and one of its bases: what the class reaches
+        # is told under its USR (`defined`), for a pointer to the base.
+        if kind(record) not in RECORD_KINDS or not self.in_scope(record):
+            return
+        base = specifier.type.get_canonical().get_declaration()
+        if not is_cursor(base) or kind(base) not in RECORD_KINDS:
+            return
+        base_name = self.record_name(base)
+        if base_name.startswith(STANDARD_PREFIXES) or base_name in KEEPERS:
+            return
+        usr = record.get_usr()
+        if usr not in self.defined:
+            if kind(record) in PLAIN_RECORD_KINDS:
+                self.maybe_defined(record)
+            else:
+                self.pending = []
+                found = self.remembered(("pattern", record.hash), lambda: self.pattern(record))
+                self.defined[usr] = (found, sorted(set(self.pending)))
+        entry = self.derived.setdefault(base.get_usr(), [short(base_name), {}])
+        entry[1][usr] = short(record.type.spelling or record.spelling)
 
     # -- types --------------------------------------------------------------
 
@@ -362,7 +517,11 @@ class Walker:
         if k in POINTER_KINDS:
             if refs_excused:
                 return None
-            return self.lock_in((t if kind(t) == k else canonical).get_pointee(), False)
+            pointee = (t if kind(t) == k else canonical).get_pointee()
+            found = self.lock_in(pointee, False)
+            if found is None:
+                self.derived_of(pointee)
+            return found
         if k in ARRAY_KINDS:
             return self.lock_in((t if kind(t) == k else canonical).element_type, refs_excused)
         if k == RECORD:
@@ -420,12 +579,29 @@ class Walker:
         self.cut = inner_cut if saved_cut is None else (saved_cut if inner_cut is None else min(saved_cut, inner_cut))
         return found
 
-    def record(self, t, canonical, refs_excused):
-        decl = canonical.get_declaration()
+    def record_name(self, decl):
+        # A record's qualified name; a specialisation's is its template's.
         name = self.names.get(decl.hash)
         if name is None:
             template = ci.conf.lib.clang_getSpecializedCursorTemplate(decl)
             name = self.names[decl.hash] = qualified_name(template if is_cursor(template) else decl)
+        return name
+
+    def derived_of(self, t):
+        # A pointer to a class may point to an object of any class deriving
+        # from it (an interface's implementation): those the library
+        # defines, any unit, are looked at once every unit has told the
+        # bases of the classes it defines (`derived`).
+        canonical = t.get_canonical()
+        if kind(canonical) != RECORD:
+            return
+        decl = canonical.get_declaration()
+        if is_cursor(decl) and not self.record_name(decl).startswith(STANDARD_PREFIXES):
+            self.pending.append("sub:" + decl.get_usr())
+
+    def record(self, t, canonical, refs_excused):
+        decl = canonical.get_declaration()
+        name = self.record_name(decl)
         if name in LOCK_CLASSES or short(canonical.spelling) in LOCK_TYPEDEFS:
             return (short(canonical.spelling),)
         if name in KEEPERS:
@@ -436,10 +612,12 @@ class Walker:
     def record_content(self, t, canonical, decl, name, refs_excused):
         referring = name in REFERRING
         if not (referring and refs_excused):
-            for argument in self.arguments(t, canonical):
+            for i, argument in enumerate(self.arguments(t, canonical)):
                 found = self.lock_in(argument, False if referring else refs_excused)
                 if found is not None:
                     return found
+                if i == 0 and name in POINTING:
+                    self.derived_of(argument)
         if name.startswith(STANDARD_PREFIXES):
             return None
         definition = decl.get_definition()
@@ -532,16 +710,18 @@ def parse_unit(task):
             return result
         reached = set()
         for inclusion in tu.get_includes():
-            path = inclusion.include.name
+            path = canonical(inclusion.include.name)
             if path.startswith(tuple(scopes)):
-                reached.add(os.path.normpath(path))
+                reached.add(path)
         result["reached"] = sorted(reached)
         gate = re.compile(r"\b(?:%s)\b" % "|".join(["static", "thread_local", "__thread"] + gate_words))
         walker = Walker(tu, scopes, Sources(), gate)
         walker.run()
+        walker.uses()
         result["findings"] = walker.findings
         result["open_roots"] = walker.open_roots
         result["defined"] = walker.defined
+        result["derived"] = walker.derived
         result["walk"] = time.time() - started - result["parse"]
     except Exception:
         import traceback
@@ -568,13 +748,13 @@ def flags_of(entry):
         if a in KEPT_FLAGS_WITH_VALUE and i + 1 < len(args):
             value = args[i + 1]
             if a in ("-I", "-isystem", "-iquote", "-idirafter", "-include"):
-                value = os.path.normpath(os.path.join(directory, value))
+                value = canonical(os.path.join(directory, value))
             out += [a, value]
             i += 2
             continue
         for prefix in ("-I", "-iquote", "-isystem"):
             if a.startswith(prefix) and len(a) > len(prefix):
-                out += [prefix, os.path.normpath(os.path.join(directory, a[len(prefix):]))]
+                out += [prefix, canonical(os.path.join(directory, a[len(prefix):]))]
                 break
         else:
             if a.startswith(("-D", "-U")) or a.startswith("-std="):
@@ -583,22 +763,40 @@ def flags_of(entry):
     return out
 
 
-def library_sources(database, root):
-    # (source file, flags) for each source file of vantrel/ the build compiles.
-    library = os.path.join(root, "vantrel") + "/"
-    with open(database) as f:
-        entries = json.load(f)
+class CannotCheck(Exception):
+    """What stops the check before it has checked anything (exit 2)."""
+
+
+def read_database(database):
+    try:
+        with open(database) as f:
+            entries = json.load(f)
+    except (OSError, UnicodeDecodeError, ValueError) as error:
+        raise CannotCheck("cannot read the compile database %s: %s" % (database, error))
+    if not isinstance(entries, list) or not all(
+            isinstance(e, dict) and "file" in e and ("arguments" in e or "command" in e) for e in entries):
+        raise CannotCheck("%s is no compile database (a list of entries, each naming its file and command)"
+                          % database)
+    return entries
+
+
+def compiled_sources(database, folder):
+    # (source file, flags) for each source file under `folder` (canonical,
+    # with a trailing /) that the database compiles. Each entry's file and
+    # folder are made canonical before they are compared: a build
+    # configured through a symbolic link names the sources through it.
     found = {}
-    for entry in entries:
-        path = os.path.normpath(os.path.join(entry.get("directory", "."), entry["file"]))
-        if path.startswith(library):
+    for entry in read_database(database):
+        directory = entry.get("directory", ".")
+        path = canonical(os.path.join(directory, entry["file"]))
+        if path.startswith(folder):
             found[path] = flags_of(entry)
         elif "/Unity/unity_" in path and os.path.exists(path):
             # A unity build's batch: the sources it includes.
             with open(path) as f:
                 for included in re.findall(r'^#include "([^"]+)"', f.read(), re.M):
-                    included = os.path.normpath(included)
-                    if included.startswith(library):
+                    included = canonical(os.path.join(os.path.dirname(path), included))
+                    if included.startswith(folder):
                         found[included] = flags_of(entry)
     return found
 
@@ -784,12 +982,15 @@ class Check:
         self.gate = macro_names(headers + [f for _, fs in pools for f in fs], sources)
         self.header_flags = pools[0][0] if pools else []
         self.header_unit_done = False
-        self.open_roots = []  # roots that reach records their units only declare
+        self.open_roots = []  # roots that reach records their units only declare, or pointers to classes
         self.defined = {}  # what the records that units define reach, by USR
+        self.derived = {}  # a base's USR: [its name, {USR: name} of the classes deriving from it]
 
     def settle(self):
         # A root whose unit only declared a record it reaches (a pimpl's
-        # `struct Impl;`) is settled by what the unit defining it found.
+        # `struct Impl;`) is settled by what the unit defining it found; one
+        # that reaches a pointer to a class, by what the classes deriving
+        # from it reach, wherever they are defined.
         for file, line, name, where, records in self.open_roots:
             path = self.reached_through(records, set())
             if path is not None:
@@ -798,15 +999,32 @@ class Check:
 
     def reached_through(self, records, seen):
         for usr in records:
-            if usr in seen or usr not in self.defined:
+            if usr in seen:
                 continue
             seen.add(usr)
+            if usr.startswith("sub:"):
+                base_name, derived = self.derived.get(usr[4:], (None, {}))
+                for record, record_name in sorted(derived.items()):
+                    found = self.reached_through([record, "sub:" + record], seen)
+                    if found is not None:
+                        return ("a %s as %s" % (base_name, record_name),) + found
+                continue
+            if usr not in self.defined:
+                continue
             found, more = self.defined[usr]
             if found is None:
                 found = self.reached_through(more, seen)
             if found is not None:
                 return found
         return None
+
+    def one_per_declaration(self):
+        # A declaration found more than once (a template's static, in each
+        # instantiation that reaches a lock) is told once.
+        kept = {}
+        for file, line, name, message in sorted(self.findings):
+            kept.setdefault((file, line, name), message)
+        return sorted(key + (message,) for key, message in kept.items())
 
 
 def run(args):
@@ -817,9 +1035,24 @@ def run(args):
     sources = Sources()
     jobs = args.jobs or len(os.sched_getaffinity(0))
 
+    sample_sources = files_under(sample_dir, SOURCE_EXTENSIONS)
+    if not sample_sources:
+        print("check-fork-locks: the checker's sample (%s) is missing" % sample_dir, file=sys.stderr)
+        return 2
+    with tempfile.TemporaryDirectory(prefix="check-fork-locks-sample-") as scratch_dir:
+        found = compiled_sources(sample_database(scratch_dir, sample_dir, root, sample_sources), sample_dir + "/")
+    if sorted(found) != sample_sources:
+        print("check-fork-locks: the checker itself is broken: the sample's compile database, which names "
+              "the sample through symbolic links, gave %s for %s" % (sorted(found), sample_sources),
+              file=sys.stderr)
+        return 2
+    sample_pools = merge_flags(found)
+    sample = Check("sample", sample_dir + "/", sample_pools, files_under(sample_dir, HEADER_EXTENSIONS), sources)
+    sample.header_flags = header_flags(sample_pools)
+
     database, scratch = find_database(args, root)
     try:
-        tree_sources = library_sources(database, root)
+        tree_sources = compiled_sources(database, os.path.join(root, "vantrel") + "/")
     finally:
         if scratch is not None:
             scratch.cleanup()
@@ -830,14 +1063,6 @@ def run(args):
     library = os.path.join(root, "vantrel") + "/"
     tree = Check("tree", library, tree_pools, files_under(library, HEADER_EXTENSIONS), sources)
     tree.header_flags = header_flags(tree_pools)
-
-    sample_sources = files_under(sample_dir, SOURCE_EXTENSIONS)
-    if not sample_sources:
-        print("check-fork-locks: the checker's sample (%s) is missing" % sample_dir, file=sys.stderr)
-        return 2
-    sample = Check("sample", sample_dir + "/", [(["-std=c++20", "-I", root], sample_sources)],
-                   files_under(sample_dir, HEADER_EXTENSIONS), sources)
-    sample.header_flags = ["-std=c++20", "-I", root]
 
     results = queue.Queue()
     pending = 0
@@ -907,6 +1132,8 @@ def run(args):
         for usr, verdict in result["defined"].items():
             if check.defined.get(usr, (None,))[0] is None:
                 check.defined[usr] = verdict
+        for usr, (base_name, derived) in result["derived"].items():
+            check.derived.setdefault(usr, [base_name, {}])[1].update(derived)
         check.reached.update(result["reached"])
         check.reached.update(files)
     pool.close()
@@ -929,7 +1156,7 @@ def run(args):
             print("check-fork-locks: %s" % error, file=sys.stderr)
         print("check-fork-locks: the library does not parse: nothing was checked", file=sys.stderr)
         return 2
-    findings = sorted(tree.findings)
+    findings = tree.one_per_declaration()
     for file, line, _, message in findings:
         print("%s:%d: %s; keep it in a struct held by PerProcess or PerProcessPart, or mark the declaration "
               "(see scripts/check-fork-locks.sh)" % (os.path.relpath(file, root), line, message))
@@ -974,23 +1201,59 @@ def self_test(sample, root):
     return 0
 
 
+def sample_database(folder, sample_dir, root, sample_sources):
+    # The sample's compile database, in `folder`, written as a build
+    # configured through symbolic links writes one: the tree and the sample
+    # named through links, the first source as a file relative to its
+    # linked folder, the others through a unity build's batch, the include
+    # folder relative to the build folder. What the check reads from it must
+    # be every source of the sample, each by its canonical path.
+    os.symlink(root, os.path.join(folder, "tree"))
+    linked = os.path.join(folder, "sample")
+    os.symlink(sample_dir, linked)
+    os.mkdir(os.path.join(folder, "Unity"))
+    batch = os.path.join(folder, "Unity", "unity_0_cxx.cxx")
+    with open(batch, "w") as f:
+        for path in sample_sources[1:]:
+            f.write('#include "%s"\n' % os.path.join(linked, os.path.relpath(path, sample_dir)))
+    first = os.path.relpath(sample_sources[0], sample_dir)
+    entries = [{"directory": linked, "file": first,
+                "arguments": ["c++", "-std=c++20", "-I", os.path.join(folder, "tree"), "-c", first]},
+               {"directory": folder, "file": "Unity/unity_0_cxx.cxx",
+                "command": "c++ -std=c++20 -Itree -c Unity/unity_0_cxx.cxx"}]
+    database = os.path.join(folder, "compile_commands.json")
+    with open(database, "w") as f:
+        json.dump(entries, f)
+    return database
+
+
 def find_database(args, root):
     # The build's compile database, or one of a scratch configuration.
     if args.build:
+        if not os.path.isdir(args.build):
+            raise CannotCheck("no build folder %s" % args.build)
         database = os.path.join(args.build, "compile_commands.json")
         if os.path.exists(database):
             return database, None
         print("check-fork-locks: no %s: configuring a build for one" % database, file=sys.stderr)
     scratch = tempfile.TemporaryDirectory(prefix="check-fork-locks-")
-    result = subprocess.run(
-        ["cmake", "-S", root, "-B", scratch.name, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
-         "-DVANTREL_BUILD_TESTS=OFF", "-DVANTREL_BUILD_EXAMPLES=OFF", "-DVANTREL_INSTALL=OFF",
-         "-DVANTREL_CHECK_MODULES=OFF"],
-        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if result.returncode != 0:
+    command = ["cmake", "-S", root, "-B", scratch.name, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+               "-DVANTREL_BUILD_TESTS=OFF", "-DVANTREL_BUILD_EXAMPLES=OFF", "-DVANTREL_INSTALL=OFF",
+               "-DVANTREL_CHECK_MODULES=OFF"]
+    try:
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                stdin=subprocess.DEVNULL)
+    except OSError as error:
+        scratch.cleanup()
+        raise CannotCheck("no compile database, and cmake cannot be run to configure a build for one (%s); "
+                          "name a build folder that has compile_commands.json, or install cmake and ninja"
+                          % error)
+    database = os.path.join(scratch.name, "compile_commands.json")
+    if result.returncode != 0 or not os.path.exists(database):
+        scratch.cleanup()
         sys.stderr.write(result.stdout)
-        raise SystemExit("check-fork-locks: cannot configure a build for the compile database")
-    return os.path.join(scratch.name, "compile_commands.json"), scratch
+        raise CannotCheck("cannot configure a build for the compile database (%s)" % " ".join(command[:5]))
+    return database, scratch
 
 
 def main():
@@ -999,7 +1262,12 @@ def main():
     parser.add_argument("--build")
     parser.add_argument("--jobs", type=int)
     parser.add_argument("--times", action="store_true")
-    sys.exit(run(parser.parse_args()))
+    try:
+        status = run(parser.parse_args())
+    except CannotCheck as error:
+        print("check-fork-locks: %s: nothing was checked" % error, file=sys.stderr)
+        status = 2
+    sys.exit(status)
 
 
 if __name__ == "__main__":

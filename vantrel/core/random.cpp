@@ -187,6 +187,7 @@ RandomSource& systemSource() {
 }
 
 std::atomic<RandomSource*>& replacement() {
+  // program-owned: a source the program (a test) made and installed
   static std::atomic<RandomSource*> current{nullptr};
   return current;
 }

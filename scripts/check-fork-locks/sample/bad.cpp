@@ -16,6 +16,7 @@
 #include <optional>
 #include <semaphore>
 #include <shared_mutex>
+#include <utility>
 #include <vector>
 
 #include "bad.hpp"
@@ -244,5 +245,105 @@ T& perType() {
 
 template <class T>
 inline std::shared_mutex gVariableTemplate;       // finding: gVariableTemplate
+
+// Statics whose type a template parameter gives: found in the
+// instantiations the code uses, each walked with its own arguments.
+struct Locked {
+  std::mutex mutex;
+};
+
+template <class T>
+T& madeOnce() {
+  static T value;                                 // finding: value
+  return value;
+}
+
+template <class T>
+T& madeOnFirstUse() {
+  static constinit FirstUse<T> value;             // finding: value
+  return value.get();
+}
+
+template <class T>
+struct Stored {
+  static inline T value;                          // finding: value
+};
+
+// Reached only through another instantiation's body.
+template <class T>
+struct Table {
+  static inline T entries[2];                     // finding: entries
+  static T& first() { return entries[0]; }
+};
+template <class T>
+T& lookUp() {
+  return Table<T>::first();
+}
+
+// A singleton base that keeps the class deriving from it.
+template <class Derived>
+class Singleton {
+ public:
+  static Derived& instance() {
+    static Derived made;                          // finding: made
+    return made;
+  }
+};
+class Registrar : public Singleton<Registrar> {
+  std::mutex mutex_;
+};
+
+void useTemplates() {
+  madeOnce<Locked>();
+  madeOnFirstUse<std::condition_variable>();
+  Stored<std::optional<Locked>>::value.reset();
+  lookUp<std::pair<int, std::binary_semaphore*>>();
+  Registrar::instance();
+}
+
+// A pointer to a class reaches the classes of the library deriving from it:
+// an interface's implementations, here and in other files.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void write(int value) = 0;
+};
+class LockedSink final : public Sink {
+ public:
+  void write(int value) override {
+    std::lock_guard lock(mutex_);
+    last_ = value;
+  }
+
+ private:
+  std::mutex mutex_;
+  int last_ = 0;
+};
+std::unique_ptr<Sink> gSink;                      // finding: gSink
+std::shared_ptr<const Sink> gSharedSink;          // finding: gSharedSink
+Sink& sink() {
+  static constinit FirstUse<std::shared_ptr<Sink>> made;  // finding: made
+  return *made.get([] { return std::shared_ptr<Sink>(new LockedSink); });
+}
+Source* gSource = nullptr;                        // finding: gSource
+
+// An implementation local to a function, whose body names no static.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual long now() = 0;
+};
+std::unique_ptr<Clock> makeClock() {
+  struct Ticking final : Clock {
+    long now() override {
+      std::lock_guard lock(mutex);
+      return ++ticks;
+    }
+    std::mutex mutex;
+    long ticks = 0;
+  };
+  return std::make_unique<Ticking>();
+}
+std::atomic<Clock*> gClock{nullptr};              // finding: gClock
 
 }  // namespace sample_bad

@@ -20,6 +20,14 @@ class Hidden {
   std::unique_ptr<State> state_;
 };
 
+// An interface whose implementations another file defines
+// (hidden_state.h): one of them, behind another, holds a lock.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual int read() = 0;
+};
+
 // An inline variable in a header.
 inline std::mutex gInlineInHeader;  // finding: gInlineInHeader
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "vantrel/core/first_use.h"
@@ -148,5 +150,102 @@ void once() {
   static std::once_flag flag;
   std::call_once(flag, [] {});
 }
+
+// Statics whose type a template parameter gives, in instantiations that
+// hold no lock, or keep it per process, or are marked.
+template <class T>
+T& madeOnce() {
+  static T value;
+  return value;
+}
+template <class T>
+T& madeOnFirstUse() {
+  static constinit FirstUse<T> value;
+  return value.get();
+}
+template <class T>
+struct Stored {
+  static inline T value;
+};
+template <class Derived>
+class Singleton {
+ public:
+  static Derived& instance() {
+    static Derived made;
+    return made;
+  }
+};
+class Counter : public Singleton<Counter> {
+  std::atomic<int> count_{0};
+};
+template <class T>
+void keepOld(T&& value) {
+  struct Kept {
+    Kept* next;
+    std::decay_t<T> value;
+  };
+  // one process's: the parent's objects, kept unused for the rest of the
+  // process, never locked by a child
+  static constinit std::atomic<Kept*> kept{nullptr};
+  auto* node = new Kept{kept.load(), std::forward<T>(value)};
+  while (!kept.compare_exchange_weak(node->next, node)) {
+  }
+}
+void useTemplates() {
+  madeOnce<std::string>();
+  madeOnce<PerProcess<State>>();
+  madeOnFirstUse<std::vector<int>>();
+  Stored<std::atomic<int>>::value.store(1);
+  Counter::instance();
+  keepOld(std::make_unique<State>());
+}
+
+// Pointers to interfaces whose implementations hold no lock, or keep it in
+// a PerProcessPart; and one the program implements, marked.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void write(int value) = 0;
+};
+class CountingSink final : public Sink {
+ public:
+  void write(int value) override { total_.fetch_add(value); }
+
+ private:
+  std::atomic<long> total_{0};
+};
+class QueuedSink final : public Sink {
+ public:
+  void write(int value) override {
+    Part& part = part_.get();
+    std::lock_guard lock(part.mutex);
+    part.items.push_back(value);
+  }
+
+ private:
+  struct Part {
+    std::mutex mutex;
+    std::deque<int> items;
+  };
+  PerProcessPart<Part> part_;
+};
+std::unique_ptr<Sink> gSink;
+Sink& sink() {
+  static constinit FirstUse<std::shared_ptr<Sink>> made;
+  return *made.get([] { return std::shared_ptr<Sink>(new CountingSink); });
+}
+class Listener {
+ public:
+  virtual ~Listener() = default;
+  virtual void changed() = 0;
+};
+class LockingListener : public Listener {
+ public:
+  void changed() override { std::lock_guard lock(mutex_); }
+
+ private:
+  std::mutex mutex_;
+};
+std::atomic<Listener*> gListener{nullptr};  // program-owned: the program's listener
 
 }  // namespace sample_good

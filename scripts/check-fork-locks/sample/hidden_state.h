@@ -12,4 +12,18 @@ struct Hidden::State {
   std::condition_variable changed;
 };
 
+// Implementations of the sample's `Source` (bad.hpp), one deriving from
+// the other.
+class CountingSource : public Source {
+ public:
+  int read() override { return ++count_; }
+
+ private:
+  int count_ = 0;
+};
+class WaitingSource : public CountingSource {
+ private:
+  std::condition_variable ready_;
+};
+
 }  // namespace sample_bad
