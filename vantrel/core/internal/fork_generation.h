@@ -38,7 +38,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -235,19 +234,42 @@ class Carried {
     // at once, while what the caller holds for the change (a closure it
     // added) is still alive beside it, so that nothing the mirror alone
     // held goes later under the lock.
-    struct ShowValue {
-      Carried& carried;
-      const int throwing = std::uncaught_exceptions();
-      ~ShowValue() {
-        carried.show(false);
-        if (std::uncaught_exceptions() > throwing) carried.matchMirror();
+    using Answer = decltype(change(value_));
+    try {
+      if constexpr (std::is_void_v<Answer>) {
+        change(value_);
+        show(false);
+      } else {
+        Answer answer = change(value_);
+        show(false);
+        return answer;
       }
-    } showValue{*this};
-    return change(value_);
+    } catch (...) {
+      show(false);
+      matchMirror();
+      throw;
+    }
   }
   // `change` to a copy of `value`.
   void set(const V& value) {
     change([&value](V& v) { v = value; });
+  }
+  // `set` to `value`, moved into the first copy (the second gets a copy),
+  // answering what the first copy held, for the caller to let go of after
+  // the lock is released. V moves without throwing.
+  [[nodiscard]] V exchange(V value) {
+    static_assert(std::is_nothrow_move_constructible_v<V> && std::is_nothrow_move_assignable_v<V>);
+    try {
+      mirror_ = value;
+    } catch (...) {
+      matchMirror();
+      throw;
+    }
+    mirrorStale_ = false;
+    show(true);
+    V previous = std::exchange(value_, std::move(value));
+    show(false);
+    return previous;
   }
 
   // What a forked child copies, with no lock: the parent's copy that was
@@ -258,12 +280,14 @@ class Carried {
 
  private:
   // Each copy is whole in memory before it is shown, and stays untouched
-  // until the other one is shown (the fences keep the stores in that
-  // order for a fork taken at any point between them).
+  // until the other one is shown: the fences keep the stores in that order
+  // (a copy's, the flag's, the other copy's) for a fork taken at any point
+  // between them. A child only reads what this thread stored, so store
+  // order is all it needs: release fences give it, at no cost on x86.
   void show(bool mirror) noexcept {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    mirrorShown_.store(mirror, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_release);
+    mirrorShown_.store(mirror, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
   }
 
   // After a change that threw: the mirror made equal to the value, or
