@@ -55,9 +55,8 @@ void setApplicationHotKeyService(std::shared_ptr<HotKeyService> service) {
   std::shared_ptr<HotKeyService> previousChosen;
   ApplicationService& state = applicationService();
   std::lock_guard lock(state.mutex);
-  previous = *state.carried;
+  previous = state.carried.exchange(std::move(service));
   previousChosen = std::move(state.chosen);
-  state.carried.set(service);
 }
 
 }  // namespace vantrel::hotkeys

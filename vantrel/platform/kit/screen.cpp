@@ -64,8 +64,7 @@ std::optional<std::vector<Screen::Ptr>> exchangeScreenList(std::optional<std::ve
   {
     ScreenList& list = screenList();
     std::lock_guard lock(list.mutex);
-    previous = *list.carried;
-    list.carried.set(set);
+    previous = list.carried.exchange(std::move(set));
   }
   if (!previous) return std::nullopt;
   // No one else holds the list once it is no longer set (a child's copy is

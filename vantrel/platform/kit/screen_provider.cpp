@@ -44,15 +44,13 @@ void setScreenProvider(std::shared_ptr<ScreenProvider> provider) {
   std::shared_ptr<ScreenProvider> previous;  // released after the lock is
   ProviderSlot& slot = providerSlot();
   std::lock_guard lock(slot.mutex);
-  previous = *slot.carried;
-  slot.carried.set(provider);
+  previous = slot.carried.exchange(std::move(provider));
 }
 
 ScopedScreenProvider::ScopedScreenProvider(std::shared_ptr<ScreenProvider> provider) {
   ProviderSlot& slot = providerSlot();
   std::lock_guard lock(slot.mutex);
-  previous_ = *slot.carried;
-  slot.carried.set(provider);
+  previous_ = slot.carried.exchange(std::move(provider));
 }
 
 ScopedScreenProvider::~ScopedScreenProvider() { setScreenProvider(std::move(previous_)); }
