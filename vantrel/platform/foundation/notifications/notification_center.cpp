@@ -1,6 +1,7 @@
 #include "vantrel/platform/foundation/notifications/notification_center.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 #include "vantrel/core/first_use.h"
@@ -21,8 +22,9 @@ namespace {
 template <class Entries, class Remove>
 std::vector<std::uint64_t> pickedTokens(const Entries& entries, Remove remove) {
   std::vector<std::uint64_t> tokens;
-  for (const auto& e : entries) {
-    if (remove(e)) tokens.push_back(e.token);
+  for (auto e = std::find_if(entries.begin(), entries.end(), remove); e != entries.end();
+       e = std::find_if(std::next(e), entries.end(), remove)) {
+    tokens.push_back(e->token);
   }
   return tokens;
 }
@@ -63,24 +65,27 @@ void takeOut(Entries& entries, std::span<const std::uint64_t> tokens, Entries& t
   entries.erase(kept, entries.end());
 }
 
-bool ownerGone(const auto& e) { return e.owner.expired(); }
+bool ownerGone(const auto& e) { return e.observer->owner.expired(); }
 
 }  // namespace
 
 struct NotificationCenter::Observers {
   using KeptHandler = core_internal::KeptClosure<void(const Notification&)>;
-  // The handler is declared first, so it goes last: the owner's control
-  // block is code of whoever made the owner (a plugin's, which only the
-  // handler may keep loaded).
-  struct Entry {
-    std::shared_ptr<const KeptHandler> handler;
-    std::uint64_t token;
+  // An observer as added, never changed: both copies of the observers
+  // share it. The handler is declared first, so it goes last: the owner's
+  // control block is code of whoever made the owner (a plugin's, which
+  // only the handler may keep loaded).
+  struct Observer {
+    KeptHandler handler;
     std::weak_ptr<const void> owner;
     std::optional<std::string> name;
   };
+  struct Entry {
+    std::shared_ptr<const Observer> observer;
+    std::uint64_t token;
+  };
 
-  // What the program added, which a forked child keeps. Both copies of
-  // an entry share its handler.
+  // What the program added, which a forked child keeps.
   struct Added {
     std::vector<Entry> entries;
     std::uint64_t nextToken = 1;
@@ -113,14 +118,15 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 std::uint64_t NotificationCenter::addObserver(std::weak_ptr<const void> owner, std::optional<std::string> name,
                                               Handler handler) {
-  const auto kept = std::make_shared<const Observers::KeptHandler>(std::move(handler));
+  const auto observer = std::make_shared<const Observers::Observer>(
+      Observers::Observer{Observers::KeptHandler(std::move(handler)), std::move(owner), std::move(name)});
   std::vector<Observers::Entry> gone;  // both copies' entries, let go after the lock is released
   Observers& o = observers();
   std::lock_guard lock(o.mutex);
   const std::vector<std::uint64_t> expired = pickedTokens(o.carried->entries, ownerGone<Observers::Entry>);
   return o.carried.change([&](Observers::Added& added) {
     // Everything that may throw comes before the first change.
-    Observers::Entry entry{kept, added.nextToken, owner, name};
+    Observers::Entry entry{observer, added.nextToken};
     // Room grown by half when full, so adds cost a constant on average.
     std::vector<Observers::Entry>& entries = added.entries;
     if (entries.size() == entries.capacity()) entries.reserve(entries.size() + entries.size() / 2 + 4);
@@ -145,7 +151,8 @@ void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner
   Observers& o = observers();
   std::lock_guard lock(o.mutex);
   const std::vector<std::uint64_t> removed = pickedTokens(o.carried->entries, [&owner](const Observers::Entry& e) {
-    return e.owner.expired() || (!e.owner.owner_before(owner) && !owner.owner_before(e.owner));
+    const std::weak_ptr<const void>& held = e.observer->owner;
+    return held.expired() || (!held.owner_before(owner) && !owner.owner_before(held));
   });
   if (removed.empty()) return;
   o.carried.change([&removed, &gone](Observers::Added& added) { takeOut(added.entries, removed, gone); });
@@ -153,7 +160,7 @@ void NotificationCenter::removeObserver(const std::shared_ptr<const void>& owner
 
 void NotificationCenter::post(std::string_view name, std::shared_ptr<const void> object) {
   struct Due {
-    std::shared_ptr<const Observers::KeptHandler> handler;  // first: goes after the owner
+    std::shared_ptr<const Observers::Observer> observer;  // first: goes after the owner
     std::uint64_t token;
     std::shared_ptr<const void> owner;
   };
@@ -168,8 +175,9 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
       o.carried.change([&expired, &gone](Observers::Added& added) { takeOut(added.entries, expired, gone); });
     }
     for (const Observers::Entry& e : entries) {
-      if (e.name && *e.name != name) continue;
-      if (auto owner = e.owner.lock()) due.push_back(Due{e.handler, e.token, std::move(owner)});
+      const Observers::Observer& observer = *e.observer;
+      if (observer.name && *observer.name != name) continue;
+      if (auto owner = observer.owner.lock()) due.push_back(Due{e.observer, e.token, std::move(owner)});
     }
   }
   const Notification notification{std::string(name), std::move(object)};
@@ -182,11 +190,11 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
       std::lock_guard lock(o.mutex);
       stillThere = holds(o.carried->entries, d.token);
     }
-    if (stillThere) (*d.handler)(notification);
+    if (stillThere) d.observer->handler(notification);
     // A handler removed meanwhile goes now, not at the end of the post;
     // after the owner, whose release may run its maker's code.
     d.owner.reset();
-    d.handler.reset();
+    d.observer.reset();
   }
 }
 
