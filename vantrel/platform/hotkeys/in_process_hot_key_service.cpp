@@ -74,17 +74,19 @@ HotKeyStatus InProcessHotKeyService::removeEventHandler(EventHandlerRef ref) {
   std::shared_ptr<const EventHandler> gone;  // destroyed after the lock is released
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  return p.carried.change([ref, &gone](State::Set& set) {
-    const auto it =
-        std::find_if(set.handlers.begin(), set.handlers.end(), [&](const State::Handler& h) { return h.ref == ref; });
-    if (it == set.handlers.end()) {
-      ++set.staleReferences;
-      return HotKeyStatus::unknownReference;
-    }
-    gone = it->handler;
-    set.handlers.erase(it);
-    return HotKeyStatus::success;
-  });
+  // Found once, in the copy in use: both copies hold the same entries in
+  // the same order.
+  const std::vector<State::Handler>& handlers = p.carried->handlers;
+  const auto held =
+      std::find_if(handlers.begin(), handlers.end(), [&](const State::Handler& h) { return h.ref == ref; });
+  if (held == handlers.end()) {
+    p.carried.change([](State::Set& set) { ++set.staleReferences; });
+    return HotKeyStatus::unknownReference;
+  }
+  gone = held->handler;
+  const auto index = held - handlers.begin();
+  p.carried.change([index](State::Set& set) { set.handlers.erase(set.handlers.begin() + index); });
+  return HotKeyStatus::success;
 }
 
 HotKeyStatus InProcessHotKeyService::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
@@ -110,16 +112,16 @@ HotKeyStatus InProcessHotKeyService::registerEventHotKey(std::uint32_t keyCode, 
 HotKeyStatus InProcessHotKeyService::unregisterEventHotKey(EventHotKeyRef ref) {
   State::Part& p = state_->own();
   std::lock_guard lock(p.mutex);
-  return p.carried.change([ref](State::Set& set) {
-    const auto it = std::find_if(set.registrations.begin(), set.registrations.end(),
+  const std::vector<Registration>& registrations = p.carried->registrations;
+  const auto held = std::find_if(registrations.begin(), registrations.end(),
                                  [&](const Registration& r) { return r.ref == ref; });
-    if (it == set.registrations.end()) {
-      ++set.staleReferences;
-      return HotKeyStatus::unknownReference;
-    }
-    set.registrations.erase(it);
-    return HotKeyStatus::success;
-  });
+  if (held == registrations.end()) {
+    p.carried.change([](State::Set& set) { ++set.staleReferences; });
+    return HotKeyStatus::unknownReference;
+  }
+  const auto index = held - registrations.begin();
+  p.carried.change([index](State::Set& set) { set.registrations.erase(set.registrations.begin() + index); });
+  return HotKeyStatus::success;
 }
 
 bool InProcessHotKeyService::press(std::uint32_t keyCode, std::uint32_t modifiers) {

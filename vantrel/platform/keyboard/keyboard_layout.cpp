@@ -241,13 +241,14 @@ void removeKeyboardSelectionHook(std::uint64_t token) {
   SelectionHooks& h = selectionHooks();
   std::shared_ptr<const std::function<void()>> gone;  // destroyed after the lock is released
   std::lock_guard lock(h.mutex);
-  h.carried.change([token, &gone](SelectionHooks::Added& added) {
-    const auto it = std::find_if(added.hooks.begin(), added.hooks.end(),
-                                 [token](const auto& entry) { return entry.first == token; });
-    if (it == added.hooks.end()) return;
-    gone = it->second;
-    added.hooks.erase(it);
-  });
+  // Found once, in the copy in use: both copies hold the same hooks in the
+  // same order.
+  const auto& hooks = h.carried->hooks;
+  const auto held = std::find_if(hooks.begin(), hooks.end(), [token](const auto& entry) { return entry.first == token; });
+  if (held == hooks.end()) return;
+  gone = held->second;
+  const auto index = held - hooks.begin();
+  h.carried.change([index](SelectionHooks::Added& added) { added.hooks.erase(added.hooks.begin() + index); });
 }
 
 std::vector<KeyboardLayout> configuredKeyboardLayouts() { return environmentLayouts(); }
