@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 
@@ -19,13 +21,28 @@ namespace vantrel {
 namespace {
 
 struct OnceTracker {
+  // A token kept, with its hash, worked out once for the look-up and both
+  // copies' inserts.
+  struct Token {
+    std::string text;
+    std::size_t hash;
+  };
   // Looked up by the caller's text, which is copied only to be kept.
+  struct Probe {
+    std::string_view text;
+    std::size_t hash;
+  };
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(const Token& token) const noexcept { return token.hash; }
+    std::size_t operator()(const Probe& probe) const noexcept { return probe.hash; }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(const auto& a, const auto& b) const noexcept { return a.text == b.text; }
   };
   // A set rather than a list: n distinct tokens cost O(n) in all, not O(n²).
-  using Tokens = std::unordered_set<std::string, Hash, std::equal_to<>>;
+  using Tokens = std::unordered_set<Token, Hash, Equal>;
 
   OnceTracker() = default;
   explicit OnceTracker(const Tokens& ran) : carried(ran) {}
@@ -48,9 +65,12 @@ OnceTracker& onceTracker() {
 void once(std::string_view token, const std::function<void()>& block) {
   OnceTracker& tracker = onceTracker();
   std::lock_guard lock(tracker.mutex);
-  if (tracker.carried->contains(token)) return;
+  const OnceTracker::Probe probe{token, std::hash<std::string_view>{}(token)};
+  if (tracker.carried->contains(probe)) return;
   // Taken before the block runs, so the block cannot run itself again.
-  tracker.carried.change([token](OnceTracker::Tokens& tokens) { tokens.emplace(token); });
+  tracker.carried.change([&probe](OnceTracker::Tokens& tokens) {
+    tokens.insert(OnceTracker::Token{std::string(probe.text), probe.hash});
+  });
   if (block) block();
 }
 
