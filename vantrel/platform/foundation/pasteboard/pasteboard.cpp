@@ -163,15 +163,12 @@ struct Pasteboard::Model {
     bool typesAbsent = false;
     bool itemsAbsent = false;
 
-    // Calls `f` on each item in order until it answers true.
+    // Calls `f` on each item, in order.
     template <class F>
-    bool anyItem(F&& f) const {
+    void forEachItem(F&& f) const {
       for (const Written& written : writes) {
-        for (const PasteboardItem& item : *written) {
-          if (f(item)) return true;
-        }
+        for (const PasteboardItem& item : *written) f(item);
       }
-      return false;
     }
   };
 
@@ -229,11 +226,10 @@ std::optional<std::vector<PasteboardType>> Pasteboard::types() const {
   const Model::Contents& contents = *m.carried;
   if (contents.typesAbsent) return std::nullopt;
   std::vector<PasteboardType> out;
-  contents.anyItem([&out](const PasteboardItem& item) {
+  contents.forEachItem([&out](const PasteboardItem& item) {
     for (auto& type : item.types()) {
       if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
     }
-    return false;
   });
   return out;
 }
@@ -247,9 +243,8 @@ std::optional<std::vector<PasteboardItem>> Pasteboard::pasteboardItems() const {
   for (const Model::Written& written : contents.writes) count += written->size();
   std::vector<PasteboardItem> out;
   out.reserve(count);
-  contents.anyItem([&out](const PasteboardItem& item) {
+  contents.forEachItem([&out](const PasteboardItem& item) {
     out.push_back(item);
-    return false;
   });
   return out;
 }
@@ -257,25 +252,34 @@ std::optional<std::vector<PasteboardItem>> Pasteboard::pasteboardItems() const {
 std::optional<Data> Pasteboard::dataForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  std::optional<Data> data;
-  m.carried->anyItem([&](const PasteboardItem& item) { return (data = item.dataForType(type)).has_value(); });
-  return data;
+  for (const Model::Written& written : m.carried->writes) {
+    for (const PasteboardItem& item : *written) {
+      if (auto data = item.dataForType(type)) return data;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<PropertyList> Pasteboard::propertyListForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  std::optional<PropertyList> value;
-  m.carried->anyItem([&](const PasteboardItem& item) { return (value = item.propertyListForType(type)).has_value(); });
-  return value;
+  for (const Model::Written& written : m.carried->writes) {
+    for (const PasteboardItem& item : *written) {
+      if (auto value = item.propertyListForType(type)) return value;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> Pasteboard::stringForType(const PasteboardType& type) const {
   Model& m = model();
   std::lock_guard lock(m.mutex);
-  std::optional<std::string> string;
-  m.carried->anyItem([&](const PasteboardItem& item) { return (string = item.stringForType(type)).has_value(); });
-  return string;
+  for (const Model::Written& written : m.carried->writes) {
+    for (const PasteboardItem& item : *written) {
+      if (auto string = item.stringForType(type)) return string;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
@@ -288,7 +292,7 @@ std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
     return std::find(classes.begin(), classes.end(), c) != classes.end();
   };
   std::vector<PasteboardObject> out;
-  contents.anyItem([&](const PasteboardItem& item) {
+  contents.forEachItem([&](const PasteboardItem& item) {
     // Each item gives at most one object: its URL when URLs are asked for,
     // else its plain string.
     if (wants(PasteboardReadableClass::url) && item.urlObject()) {
@@ -296,7 +300,6 @@ std::optional<std::vector<PasteboardObject>> Pasteboard::readObjectsForClasses(
     } else if (wants(PasteboardReadableClass::string)) {
       if (auto string = item.stringForType(PasteboardType::string())) out.emplace_back(*std::move(string));
     }
-    return false;
   });
   return out;
 }
