@@ -88,6 +88,10 @@ build-fuzz:
 check-fuzz:
 	JOBS=$(JOBS) bash scripts/run-fuzzers.sh build/fuzz/fuzz $(FUZZ_SECONDS)
 
+# Every benchmark program, its results in build/bench/results; then the
+# instruction counts and peak memory of the writes to what a program set in
+# the per-process states, checked against their counts before those states
+# were kept twice (bench/carried/count_instructions.sh, under valgrind).
 bench: deps
 	bash scripts/install-deps.sh --bench
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=OFF \
@@ -100,6 +104,7 @@ bench: deps
 	  if grep -q '"error_occurred": true' "$$out" 2>/dev/null; then failed="$$failed $$name(errors)"; fi; \
 	done; \
 	if [ -n "$$failed" ]; then echo "benchmarks failed:$$failed"; exit 1; fi
+	bash bench/carried/count_instructions.sh build/bench/bench/carried_writes_bench
 
 # The API reference from the header comments: build/docs/html/index.html.
 docs:
