@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Threads, MainThreadQuestions,
                          });
 
 // Each print writes its line to the console: one write, and nothing else
-// (no question of which thread or process is printing).
+// (no question of which thread or process is printing). A dated print's
+// time zone is looked at again once a second, so a slow run (a loaded
+// machine, the tracer) looks more often: what those looks can add, for
+// the time the run took, is allowed for.
 struct TracePrint {
   const char* name;
   bool onAnotherThread;
@@ -78,7 +81,7 @@ TEST_P(TracePrints, MakeOneWritePerLine) {
   const auto calls = testing::systemCallsPerCall(testing::currentTestName(), 1000, 6000);
   ASSERT_TRUE(calls.available) << calls.why;
   EXPECT_NEAR(calls.of("write"), 1.0, 0.01) << calls.describe();
-  EXPECT_LT(calls.totalExcept({"write"}), 0.01) << calls.describe();
+  EXPECT_LT(calls.totalExcept({"write"}) - calls.timeZoneLooksPerRound(), 0.01) << calls.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,18 @@
 // fewer and with more rounds; what the program does once (its start, the
 // set-up, its exit) is in both counts, so the difference over the extra
 // rounds is what a round makes, by system call.
+//
+// That difference is exact only for what the rounds do on their own. What
+// depends on how the program's threads meet differs from run to run, and
+// the difference of two runs carries the variation of both: a wait or a
+// wake (futex) when one thread finds another holding a lock, a turn given
+// up (sched_yield), a pool thread started because the others were busy, a
+// batch of work cut short where a thread came round early, and what the
+// program does on a clock (the time zone looked at once a second) or at
+// exit (a thread not yet done when the process ends). A case makes such
+// work the same in both runs, or bounds it by what it can cost whatever
+// the timing (`added`, `inLongerRun`, `seconds`) rather than by a count
+// per round, which no scheduler promises.
 #pragma once
 
 #include <fcntl.h>
@@ -25,7 +37,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +85,30 @@ struct SystemCallsPerCall {
   bool available = false;  // false: the counted runs did not happen (`why` says why)
   std::string why;
   std::map<std::string, double> perCall;  // name -> calls one round added
+  int rounds = 0;                          // the rounds the longer run made past the shorter's
+  std::map<std::string, long> shorterRun;  // name -> calls of each run, all of them
+  std::map<std::string, long> longerRun;
+  // The longer time of the two runs, strace's start and the exit included:
+  // a bound for what the program does on a clock.
+  double seconds = 0;
+
+  // The calls of `names` the extra rounds made, in all.
+  [[nodiscard]] long added(std::initializer_list<std::string_view> names) const {
+    return countOf(longerRun, names) - countOf(shorterRun, names);
+  }
+  // The calls of `names` in the longer run, in all: for a count that depends
+  // on how the run's threads met, which the difference of two such counts
+  // would make depend on both runs.
+  [[nodiscard]] long inLongerRun(std::initializer_list<std::string_view> names) const {
+    return countOf(longerRun, names);
+  }
+  // A program that makes local dates looks at the time zone again once a
+  // second (a getpid and a stat of the zone file; see
+  // vantrel/core/date_text.h): the most calls per round that can add over
+  // the extra rounds, for the time the longer run took.
+  [[nodiscard]] double timeZoneLooksPerRound() const {
+    return rounds > 0 ? 2.0 * (std::ceil(seconds) + 1.0) / rounds : 0.0;
+  }
 
   [[nodiscard]] double of(const std::string& name) const {
     const auto found = perCall.find(name);
@@ -89,11 +127,21 @@ struct SystemCallsPerCall {
   // One line per system call a round makes at least once in a thousand.
   [[nodiscard]] std::string describe() const {
     std::ostringstream out;
-    out << "system calls per round:";
+    out << "system calls per round, over " << rounds << " extra rounds (the longer run took " << seconds << " s):";
     for (const auto& [name, count] : perCall) {
       if (count >= 0.001 || count <= -0.001) out << "\n  " << name << ": " << count;
     }
     return out.str();
+  }
+
+ private:
+  static long countOf(const std::map<std::string, long>& run, std::initializer_list<std::string_view> names) {
+    long sum = 0;
+    for (std::string_view n : names) {
+      const auto found = run.find(std::string(n));
+      if (found != run.end()) sum += found->second;
+    }
+    return sum;
   }
 };
 
@@ -124,8 +172,9 @@ inline std::string strace() {
 }
 
 // Runs the case under strace with `rounds`; answers the table's counts, or
-// sets `why` when the run failed.
-inline std::map<std::string, long> countedRun(const std::string& test, int rounds, std::string& why) {
+// sets `why` when the run failed. `seconds` becomes the time it took.
+inline std::map<std::string, long> countedRun(const std::string& test, int rounds, std::string& why,
+                                              double& seconds) {
   const std::string tracer = strace();
   if (tracer.empty()) {
     why = "strace is not installed (scripts/install-deps.sh installs it)";
@@ -186,6 +235,7 @@ inline std::map<std::string, long> countedRun(const std::string& test, int round
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::stringstream said;
   said << std::ifstream(output).rdbuf();
   std::filesystem::remove(output);
@@ -207,10 +257,16 @@ inline std::map<std::string, long> countedRun(const std::string& test, int round
 // strace with `fewer` and with `more` rounds.
 inline SystemCallsPerCall systemCallsPerCall(const std::string& test, int fewer, int more) {
   SystemCallsPerCall result;
-  const auto few = system_call_count_internal::countedRun(test, fewer, result.why);
+  double fewSeconds = 0;
+  double manySeconds = 0;
+  const auto few = system_call_count_internal::countedRun(test, fewer, result.why, fewSeconds);
   if (!result.why.empty()) return result;
-  const auto many = system_call_count_internal::countedRun(test, more, result.why);
+  const auto many = system_call_count_internal::countedRun(test, more, result.why, manySeconds);
   if (!result.why.empty()) return result;
+  result.rounds = more - fewer;
+  result.shorterRun = few;
+  result.longerRun = many;
+  result.seconds = std::max(fewSeconds, manySeconds);
   std::map<std::string, long> names;
   for (const auto& [name, count] : few) names[name] = 0;
   for (const auto& [name, count] : many) names[name] = 0;
