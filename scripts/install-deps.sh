@@ -56,7 +56,8 @@ fi
 # Bench only (`make bench` passes --bench): Qt 6, the peer of the keyed-view
 # benchmarks (bench/observable/qt); nlohmann-json and simdjson, the JSON peers;
 # spdlog, the peer of the CSV log files.
-if [ "${1:-}" = "--bench" ]; then packages+=(qt6-base-dev nlohmann-json3-dev libsimdjson-dev libspdlog-dev); fi
+# valgrind counts the instructions of bench/carried's cases (callgrind).
+if [ "${1:-}" = "--bench" ]; then packages+=(qt6-base-dev nlohmann-json3-dev libsimdjson-dev libspdlog-dev valgrind); fi
 
 missing=()
 for p in "${packages[@]}"; do
