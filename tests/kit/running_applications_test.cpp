@@ -73,8 +73,17 @@ TEST(ProcRunningApplications, AChildLaunchedFromADesktopFileCarriesItsId) {
   char* argv[] = {program.data(), seconds.data(), nullptr};
   pid_t child = 0;
   ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  // posix_spawn returns once the program runs, so its environment is read.
-  const auto app = findPid(ProcRunningApplications::create()->runningApplications(), child);
+  // posix_spawn returns while the kernel is still setting the new program
+  // up: its name and environment show in /proc a moment later, so they are
+  // looked for until a deadline a loaded machine meets.
+  RunningApplication::Ptr app;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    app = findPid(ProcRunningApplications::create()->runningApplications(), child);
+    const bool settled = app != nullptr && app->bundleIdentifier().has_value() && app->localizedName() == "sleep";
+    if (settled || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ASSERT_NE(app, nullptr);
